@@ -1,0 +1,58 @@
+# Zephyra: `make run` plays the demo, `make test` runs the whole suite. Each sets itself up.
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+RUN_DIR    ?= run
+ARGS       ?=
+
+PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
+
+.PHONY: all deps configure build run test bench sanitize fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh $(PACKAGES)
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# With a display the desktop program runs; without one the headless host plays the whole demo
+# and says where it wrote the trace, the sound and a few screenshots.
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/zephyra $(ARGS); \
+	else \
+	  echo "zephyra: no display here; playing the demo with the headless host instead"; \
+	  mkdir -p $(RUN_DIR) && \
+	  $(BUILD)/zephyra --headless --trace $(RUN_DIR)/trace.txt --wav $(RUN_DIR)/zephyra.wav \
+	    --shot-dir $(RUN_DIR) --shots 2,10,30,60,120,180,240,300 $(ARGS) && \
+	  echo "zephyra: trace, sound and screenshots are in $(RUN_DIR)/"; \
+	fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+bench: build
+	@$(BUILD)/bench/zephyra_bench
+	@scripts/bench-program.sh $(BUILD)
+
+# The same suite built with the address and undefined-behaviour sanitizers.
+sanitize: deps
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 1800
+
+# libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_FUZZ=ON \
+	  -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
