@@ -106,12 +106,16 @@ void player_stop(PlayerState& state) {
   if (state.card_port != 0 && state.machine != nullptr) card::reset(*state.machine, state.card_port, 14);
 }
 
-std::uint32_t music_rate(const PlayerState& state, std::uint32_t period) {
-  if (period == 0) period = 1;
-  // A tick split over two calls needs the calls' lengths to the hundredth: whole calls per
-  // second alone would make a 65536-clock call 1.1% too long.
-  if (state.tick_period > state.longest_period) return static_cast<std::uint32_t>(std::uint64_t{timer_clock_hz} * 100 / period);
-  return timer_clock_hz / period * 100;
+std::uint32_t calls_per_tick(const PlayerState& state) {
+  return std::max<std::uint32_t>(1, (state.tick_period + state.longest_period - 1) / state.longest_period);
+}
+
+std::uint32_t music_rate(const PlayerState& state) {
+  const std::uint32_t calls = calls_per_tick(state);
+  if (calls == 1) return timer_clock_hz / std::max<std::uint32_t>(state.tick_period, 1) * 100;
+  // A tick split over several calls asks for them to the hundredth: whole calls a second would
+  // make a 46619-clock call 1.9% too long.
+  return static_cast<std::uint32_t>(std::uint64_t{timer_clock_hz} * 100 * calls / state.tick_period);
 }
 
 void player_timer(void* context) {
@@ -123,14 +127,13 @@ void player_timer(void* context) {
     state.remaining = state.tick_period;
     tick_due = true;
   }
-  std::uint32_t next = std::min(state.remaining, state.longest_period);
-  // The task runs at most once per scheduler interrupt, so a rest shorter than one interrupt
-  // cannot be waited for on its own: this call takes all but one interrupt's worth of the
-  // tick, and the next call waits that one interrupt.
-  if (state.remaining > state.longest_period && state.remaining - state.longest_period < scheduler_tick_clocks)
-    next = state.remaining - scheduler_tick_clocks;
-  state.current_period = next;
-  state.scheduler->set_music_rate(music_rate(state, next));
+  // A tick longer than the longest period is split into calls of equal length. Calls of unequal
+  // length (the longest period, then the rest) would ask for two rates, and the scheduler's one
+  // accumulator would carry what a short call overshot into the long one: at tempo 45 the rest
+  // is 766 clocks, far under one interrupt, and the music would run several times too fast.
+  const std::uint32_t calls = calls_per_tick(state);
+  state.current_period = (state.tick_period + calls - 1) / calls;
+  state.scheduler->set_music_rate(music_rate(state));
 
   if (!tick_due || state.tick_running) return;
   state.tick_running = true;

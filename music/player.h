@@ -16,9 +16,6 @@ namespace music {
 
 // The PIT input clock: periods are counted in its clocks.
 inline constexpr std::uint32_t timer_clock_hz = 1193181;
-// One scheduler interrupt (120 a second) in timer clocks; the shortest period the music task can
-// really have, since it runs at most once per interrupt.
-inline constexpr std::uint32_t scheduler_tick_clocks = 9943;
 inline constexpr std::uint32_t default_longest_period = 65536;
 // tick_period = tick_period_numerator / tempo: 2.5 / tempo seconds in timer clocks.
 inline constexpr std::uint32_t tick_period_numerator = 2983615;
@@ -43,8 +40,11 @@ void player_stop(PlayerState& state);
 // The scheduler's music task; context is the PlayerState.
 void player_timer(void* context);
 
-// The rate the music task asks for to be called again after `period` clocks, in hundredths of
-// calls per second.
-std::uint32_t music_rate(const PlayerState& state, std::uint32_t period);
+// How many calls of the music task make one music tick: 1 unless the tick is longer than the
+// longest period.
+std::uint32_t calls_per_tick(const PlayerState& state);
+// The rate the music task asks for, in hundredths of calls per second: floor(1193181 /
+// tick_period) x 100 for a tick of one call, exact to the hundredth for a split tick.
+std::uint32_t music_rate(const PlayerState& state);
 
 }  // namespace music
