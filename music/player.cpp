@@ -114,7 +114,7 @@ std::uint32_t music_rate(const PlayerState& state) {
   const std::uint32_t calls = calls_per_tick(state);
   if (calls == 1) return timer_clock_hz / std::max<std::uint32_t>(state.tick_period, 1) * 100;
   // A tick split over several calls asks for them to the hundredth: whole calls a second would
-  // make a 46619-clock call 1.9% too long.
+  // make a 46619-clock call 2% too long.
   return static_cast<std::uint32_t>(std::uint64_t{timer_clock_hz} * 100 * calls / state.tick_period);
 }
 

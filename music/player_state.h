@@ -85,7 +85,7 @@ struct ChannelState {
   std::uint8_t retrigger_count = 0;
   std::uint8_t tremor = 0;                 // T: high digit on ticks - 1, low digit off ticks - 1
   std::uint8_t tremor_count = 0;
-  bool tremor_off = false;
+  bool tremor_on = false;
   bool glissando = false;
   std::uint8_t loop_row = 0;               // E6: row of E60
   std::uint8_t loop_count = 0;             // E6: repeats still to play

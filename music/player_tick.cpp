@@ -130,7 +130,7 @@ struct Tick {
     if (!(channel.tremolo_waveform & 4)) channel.tremolo_position = 0;
     channel.retrigger_count = 0;
     channel.tremor_count = 0;
-    channel.tremor_off = false;
+    channel.tremor_on = false;
   }
 
   void apply_note(ChannelState& channel, const RowEntry& entry) {
@@ -331,12 +331,13 @@ struct Tick {
   }
 
   void run_tremor(ChannelState& channel, OutputChange& change) {
+    // Alternates high digit + 1 ticks heard, low digit + 1 ticks silent, starting heard.
     if (channel.tremor_count == 0) {
-      channel.tremor_off = !channel.tremor_off;
-      channel.tremor_count = static_cast<std::uint8_t>((channel.tremor_off ? (channel.tremor & 15) : (channel.tremor >> 4)) + 1);
+      channel.tremor_on = !channel.tremor_on;
+      channel.tremor_count = static_cast<std::uint8_t>((channel.tremor_on ? (channel.tremor >> 4) : (channel.tremor & 15)) + 1);
     }
     --channel.tremor_count;
-    change.mute = channel.tremor_off;
+    change.mute = !channel.tremor_on;
   }
 
   void run_multi_retrigger(ChannelState& channel) {
