@@ -102,7 +102,6 @@ struct Tick {
     if (s.jump_pending) take_jump();
     read_entries();
     s.order_jump_in_row = false;
-    for (std::uint32_t c = 0; c < s.channel_count; ++c) apply_row(s.channels[c]);
   }
 
   // --- Notes and instruments. ---
@@ -120,6 +119,11 @@ struct Tick {
       channel.volume = at(channel.sample)[mxm::sample_volume_at];
       if (!(s.flags & mxm::flag_keep_channel_panning)) channel.panning = at(channel.sample)[mxm::sample_panning_at];
     }
+    restart_envelopes(channel);
+  }
+
+  // The key goes down again: envelopes, fadeout, auto-vibrato and the effect waveforms start over.
+  void restart_envelopes(ChannelState& channel) {
     channel.key_held = true;
     channel.fade_level = 32768;
     channel.volume_envelope = {};
@@ -137,7 +141,7 @@ struct Tick {
     const bool instrument_given = entry.instrument != 0 && entry.instrument <= s.instrument_count;
     if (instrument_given) channel.instrument = entry.instrument;
     if (entry.note == mxm::note_key_off) {
-      channel.key_held = false;
+      release_key(channel);
       return;
     }
     if (entry.note >= 1 && entry.note <= mxm::last_note && channel.instrument != 0) {
@@ -153,7 +157,8 @@ struct Tick {
         const std::int32_t pitch = clamp_pitch(note_pitch(linear(), entry.note, offset));
         const bool portamento = entry.effect == tone_portamento || entry.effect == tone_portamento_volume_slide ||
                                 (entry.volume >> 4) == 0xF;
-        if (portamento && channel.playing) {
+        // A tone portamento only sets its target; with nothing playing the note stays silent.
+        if (portamento) {
           channel.target_pitch = pitch;
         } else {
           channel.new_sample = true;
@@ -167,6 +172,14 @@ struct Tick {
       }
     }
     if (instrument_given) reset_instrument(channel);
+  }
+
+  // Without a volume envelope (a single point) a release silences the note at once: a volume
+  // command can bring it back, and it then fades out.
+  void release_key(ChannelState& channel) {
+    channel.key_held = false;
+    if (channel.instrument != 0 && at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0)
+      channel.volume = 0;
   }
 
   // --- Row parts of the volume column and the effect. ---
@@ -228,6 +241,8 @@ struct Tick {
         break;
       case set_panning: channel.panning = p; break;
       case sample_offset:
+        // Next to a volume-column portamento the offset is ignored, and not remembered.
+        if ((entry.volume >> 4) == 0xF) break;
         if (p) channel.sample_offset = p;
         if (channel.start_pending && entry.note >= 1 && entry.note <= mxm::last_note)
           channel.start_offset = std::uint32_t{channel.sample_offset} * 256;
@@ -246,7 +261,7 @@ struct Tick {
         break;
       case set_global_volume: s.global_volume = clamp_volume(p); break;
       case global_volume_slide: if (p) channel.global_volume_slide = p; break;
-      case key_off: if (p == 0) channel.key_held = false; break;
+      case key_off: if (p == 0) release_key(channel); break;
       case set_envelope_position: set_envelope_ticks(channel, p); break;
       case panning_slide: if (p) channel.panning_slide = p; break;
       case multi_retrigger:
@@ -287,7 +302,8 @@ struct Tick {
         channel.volume = clamp_volume(channel.volume - channel.fine_volume_down);
         break;
       case note_cut: if (p == 0) channel.volume = 0; break;
-      case pattern_delay: if (s.pattern_delay == 0) s.pattern_delay = p; break;
+      // With several in a row the rightmost one counts, even with 0.
+      case pattern_delay: s.pattern_delay = p; break;
       default: break;
     }
   }
@@ -320,7 +336,8 @@ struct Tick {
 
   void run_vibrato(ChannelState& channel, OutputChange& change) {
     const int wave = s.waveforms[channel.vibrato_waveform & 3][channel.vibrato_position];
-    change.pitch += wave * channel.vibrato_depth / 2;
+    // Run by both the volume column and the effect, the waveform advances twice but is heard once.
+    change.pitch = wave * channel.vibrato_depth / 2;
     channel.vibrato_position = static_cast<std::uint8_t>(channel.vibrato_position + 4 * channel.vibrato_speed);
   }
 
@@ -420,7 +437,7 @@ struct Tick {
           s.global_volume = clamp_volume((g >> 4) ? s.global_volume + (g >> 4) : s.global_volume - (g & 15));
         }
         break;
-      case key_off: if (p != 0 && s.tick == p) channel.key_held = false; break;
+      case key_off: if (p != 0 && s.tick == p) release_key(channel); break;
       case panning_slide:
         if (slide_tick) {
           const std::uint8_t g = channel.panning_slide;
@@ -436,6 +453,7 @@ struct Tick {
       case note_delay:
         if (p != 0 && s.tick == p) {
           apply_note(channel, channel.delayed);
+          if (channel.delayed.note != 0 && channel.delayed.note != mxm::note_key_off) restart_envelopes(channel);
           volume_column_row(channel, channel.delayed.volume);
         }
         break;
@@ -463,7 +481,9 @@ struct Tick {
     const std::uint8_t loop_end = e[mxm::loop_end_at];
     const bool holding = sustain != mxm::envelope_off && key_held;
     if (holding && position.point == sustain && position.ticks == 0) return;
-    const bool looping = loop_end != mxm::envelope_off && !(holding && sustain == loop_end);
+    // A sustain point at the loop's end makes a sustain loop: it loops while the key is held and
+    // plays on past it once released.
+    const bool looping = loop_end != mxm::envelope_off && !(sustain == loop_end && !key_held);
     // A loop of one point stays on it.
     if (looping && loop_start == loop_end && position.point == loop_end) return;
     if (position.point >= last) return;
@@ -492,7 +512,10 @@ struct Tick {
     if (channel.instrument == 0) return;
     const std::uint8_t* instrument = at(instrument_record(channel.instrument));
     channel.volume_envelope = envelope_at(instrument + mxm::volume_envelope_at, ticks);
-    channel.panning_envelope = envelope_at(instrument + mxm::panning_envelope_at, ticks);
+    // The original tracker moves the panning envelope too, but only when the volume envelope
+    // has a sustain point.
+    if (instrument[mxm::volume_envelope_at + mxm::sustain_at] != mxm::envelope_off)
+      channel.panning_envelope = envelope_at(instrument + mxm::panning_envelope_at, ticks);
   }
 
   // --- Output values. ---
@@ -566,7 +589,12 @@ void music_tick(PlayerState& state) {
       state.row_read = true;
     }
   }
-  for (std::uint32_t c = 0; c < state.channel_count; ++c) tick.channel_tick(state.channels[c]);
+  // Channel by channel, as the original tracker parses the row: a global volume command reaches
+  // the channels to its left only from the next tick.
+  for (std::uint32_t c = 0; c < state.channel_count; ++c) {
+    if (state.row_read) tick.apply_row(state.channels[c]);
+    tick.channel_tick(state.channels[c]);
+  }
   ++state.ticks_played;
 }
 

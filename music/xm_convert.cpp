@@ -59,6 +59,8 @@ MxmEnvelopeData read_envelope(Reader& r, std::size_t points_at, std::uint8_t cou
     envelope.points.push_back(
         {static_cast<std::uint16_t>(std::clamp(next_x - x, 0, 0xFFFF)), static_cast<std::uint16_t>(value)});
   }
+  // One point would read as an envelope switched off: a second, equal one keeps it on.
+  if (count == 1) envelope.points.push_back({0, envelope.points[0].value});
   if ((type & envelope_sustain) && sustain < count) envelope.sustain = sustain;
   if ((type & envelope_loop) && loop_end < count && loop_start <= loop_end) {
     envelope.loop_start = loop_start;
@@ -150,8 +152,7 @@ std::string read_instrument(Reader& r, std::size_t at, MxmInstrumentData& instru
   instrument.vibrato_sweep = r.u8(at + ins_vibrato_type_at + 1);
   instrument.vibrato_depth = r.u8(at + ins_vibrato_type_at + 2);
   instrument.vibrato_rate = r.u8(at + ins_vibrato_type_at + 3);
-  // Without a volume envelope a key release ends the note at once.
-  instrument.fadeout = (volume_type & envelope_on) ? r.u16(at + ins_fadeout_at) : 65535;
+  instrument.fadeout = r.u16(at + ins_fadeout_at);
 
   std::uint32_t sample_header = r.u32(at + ins_sample_header_size_at);
   if (sample_header < 40) sample_header = 40;

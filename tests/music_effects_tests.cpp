@@ -137,8 +137,8 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
       {"R retriggers the voice", {note(49, 0, 0x1B, 0x21)}, 3, restarted, {1, 1, 1}},
       {"T tremor: x+1 ticks on, y+1 off", {note(49, 0, 0x1D, 0x11)}, 6, heard_volume, {128, 128, 128, 0, 0, 128}},
       {"K releases the key at its tick", {note(49, 0, 0x14, 1)}, 3, key_held, {1, 0, 0}},
-      {"K with fadeout 65535 silences after the release tick",
-       {note(49, 0, 0x14, 1)}, 3, heard_volume, {128, 128, 0}},
+      {"K without a volume envelope silences at once",
+       {note(49, 0, 0x14, 1)}, 3, heard_volume, {128, 0, 0}},
       {"G sets the global volume", {note(49, 0, 0x10, 0x20)}, 3, heard_volume, {64, 64}},
       {"G above 64 counts as 64", {note(49, 0, 0x10, 0x70)}, 3, global_volume, {64}},
       {"H slides the global volume and stops at 0",
@@ -229,6 +229,14 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
       {"fadeout lowers the note after the release",
        {note(49, 0, 0x14, 0)}, 6, heard_volume, {128, 96, 64, 32, 0, 0}, [](MxmSong& s) {
          s.instruments[0].fadeout = 8192;
+         s.instruments[0].volume_envelope = envelope({{0, 64}, {0, 64}});
+       }},
+      {"a release without a volume envelope mutes; a volume command brings the fading note back",
+       {note(49), MxmCell{97, 0, 0, 0, 0}, column(0x50)}, 2, heard_volume, {128, 128, 0, 0, 96, 80},
+       [](MxmSong& s) { s.instruments[0].fadeout = 4096; }},
+      {"a sustain point at the loop's end loops while the key is held",
+       {note(49)}, 6, heard_volume, {128, 64, 128, 64, 128, 64}, [](MxmSong& s) {
+         s.instruments[0].volume_envelope = envelope({{2, 64}, {2, 0}, {0, 32}}, 1, 0, 1);
        }},
       {"panning envelope moves toward the nearer edge",
        {note(49)}, 3, heard_panning, {1, 1}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 0}}); }},

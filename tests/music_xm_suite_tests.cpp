@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,6 +238,27 @@ double similarity(const std::vector<std::int16_t>& s) {
   return ll > 0 && rr > 0 ? dot / std::sqrt(ll * rr) : 0;
 }
 
+// With ZEPHYRA_XM_SUITE_WAV set to a folder, the renders are kept there for listening.
+void write_wav(const fs::path& path, const std::vector<std::int16_t>& stereo) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data = static_cast<std::uint32_t>(stereo.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(data);
+  out.write(reinterpret_cast<const char*>(stereo.data()), data);
+}
+
 // Sample data beyond the card's 1 MB cannot be carried; every other module must convert.
 TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   const std::vector<fs::path> modules = suite_modules();
@@ -280,6 +302,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
       continue;
     }
     const Render render = render_with_card(result.bytes, 60);
+    if (const char* dir = std::getenv("ZEPHYRA_XM_SUITE_WAV")) write_wav(fs::path(dir) / (path.stem().string() + ".wav"), render.stereo);
     const double score = similarity(render.stereo);
     char line[160];
     std::snprintf(line, sizeof line, "  %6.3f %s\n", score, path.filename().string().c_str());
