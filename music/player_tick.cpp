@@ -444,7 +444,8 @@ struct Tick {
           channel.panning = clamp_panning((g >> 4) ? channel.panning + (g >> 4) : channel.panning - (g & 15));
         }
         break;
-      case multi_retrigger: if (slide_tick) run_multi_retrigger(channel); break;
+      // Counted on every tick; on the row's own tick only when the row brings no note.
+      case multi_retrigger: if (slide_tick || entry.note == 0) run_multi_retrigger(channel); break;
       case tremor: if (slide_tick) run_tremor(channel, change); break;
       case retrigger_note:
         if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
