@@ -86,6 +86,7 @@ struct ChannelState {
   std::uint8_t tremor = 0;                 // T: high digit on ticks - 1, low digit off ticks - 1
   std::uint8_t tremor_count = 0;
   bool tremor_on = false;
+  bool tremor_silenced = false;            // the tremor's silent phase, kept until the volume is set
   bool glissando = false;
   std::uint8_t loop_row = 0;               // E6: row of E60
   std::uint8_t loop_count = 0;             // E6: repeats still to play

@@ -30,7 +30,6 @@ struct OutputChange {
   std::int32_t pitch = 0;        // vibrato, pitch_value units
   std::int32_t semitones = 0;    // arpeggio
   std::int32_t volume = 0;       // tremolo
-  bool mute = false;             // tremor off
   bool glissando = false;        // tone portamento heard in semitone steps
 };
 
@@ -46,6 +45,11 @@ struct Tick {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(pitch, s.pitch_low, s.pitch_high));
   }
   static std::uint8_t clamp_volume(int volume) { return static_cast<std::uint8_t>(std::clamp(volume, 0, 64)); }
+  // Every change of the volume goes through here: it also ends a silence left by a tremor.
+  static void change_volume(ChannelState& channel, int volume) {
+    channel.volume = clamp_volume(volume);
+    channel.tremor_silenced = false;
+  }
   static std::uint8_t clamp_panning(int panning) { return static_cast<std::uint8_t>(std::clamp(panning, 0, 255)); }
 
   // --- Song position. ---
@@ -116,7 +120,7 @@ struct Tick {
 
   void reset_instrument(ChannelState& channel) {
     if (channel.sample != 0) {
-      channel.volume = at(channel.sample)[mxm::sample_volume_at];
+      change_volume(channel, at(channel.sample)[mxm::sample_volume_at]);
       if (!(s.flags & mxm::flag_keep_channel_panning)) channel.panning = at(channel.sample)[mxm::sample_panning_at];
     }
     restart_envelopes(channel);
@@ -179,7 +183,7 @@ struct Tick {
   void release_key(ChannelState& channel) {
     channel.key_held = false;
     if (channel.instrument != 0 && at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0)
-      channel.volume = 0;
+      change_volume(channel, 0);
   }
 
   // --- Row parts of the volume column and the effect. ---
@@ -187,12 +191,12 @@ struct Tick {
   void volume_column_row(ChannelState& channel, std::uint8_t v) {
     const std::uint8_t x = v & 15;
     if (v >= 0x10 && v <= 0x5F) {
-      channel.volume = clamp_volume(v - 0x10);
+      change_volume(channel, v - 0x10);
       return;
     }
     switch (v >> 4) {
-      case 0x8: channel.volume = clamp_volume(channel.volume - x); break;
-      case 0x9: channel.volume = clamp_volume(channel.volume + x); break;
+      case 0x8: change_volume(channel, channel.volume - x); break;
+      case 0x9: change_volume(channel, channel.volume + x); break;
       case 0xA: if (x) channel.vibrato_speed = x; break;
       case 0xB: if (x) channel.vibrato_depth = x; break;
       case 0xC: channel.panning = static_cast<std::uint8_t>(x * 17); break;
@@ -251,7 +255,7 @@ struct Tick {
         jump_to(p, 0);
         s.order_jump_in_row = true;
         break;
-      case set_volume: channel.volume = clamp_volume(p); break;
+      case set_volume: change_volume(channel, p); break;
       case pattern_break:
         jump_to(s.order_jump_in_row ? s.pending_order : s.current_order + 1, hi * 10u + lo);
         break;
@@ -295,13 +299,13 @@ struct Tick {
       case set_panning_16: channel.panning = static_cast<std::uint8_t>(p * 17); break;
       case fine_volume_up:
         if (p) channel.fine_volume_up = p;
-        channel.volume = clamp_volume(channel.volume + channel.fine_volume_up);
+        change_volume(channel, channel.volume + channel.fine_volume_up);
         break;
       case fine_volume_down:
         if (p) channel.fine_volume_down = p;
-        channel.volume = clamp_volume(channel.volume - channel.fine_volume_down);
+        change_volume(channel, channel.volume - channel.fine_volume_down);
         break;
-      case note_cut: if (p == 0) channel.volume = 0; break;
+      case note_cut: if (p == 0) change_volume(channel, 0); break;
       // With several in a row the rightmost one counts, even with 0.
       case pattern_delay: s.pattern_delay = p; break;
       default: break;
@@ -323,8 +327,8 @@ struct Tick {
   // --- Tick parts. ---
 
   void slide_volume(ChannelState& channel, std::uint8_t p) {
-    if (p >> 4) channel.volume = clamp_volume(channel.volume + (p >> 4));
-    else channel.volume = clamp_volume(channel.volume - (p & 15));
+    if (p >> 4) change_volume(channel, channel.volume + (p >> 4));
+    else change_volume(channel, channel.volume - (p & 15));
   }
 
   void slide_tone(ChannelState& channel, OutputChange& change) {
@@ -347,14 +351,15 @@ struct Tick {
     channel.tremolo_position = static_cast<std::uint8_t>(channel.tremolo_position + 4 * channel.tremolo_speed);
   }
 
-  void run_tremor(ChannelState& channel, OutputChange& change) {
+  void run_tremor(ChannelState& channel) {
     // Alternates high digit + 1 ticks heard, low digit + 1 ticks silent, starting heard.
     if (channel.tremor_count == 0) {
       channel.tremor_on = !channel.tremor_on;
       channel.tremor_count = static_cast<std::uint8_t>((channel.tremor_on ? (channel.tremor >> 4) : (channel.tremor & 15)) + 1);
     }
     --channel.tremor_count;
-    change.mute = !channel.tremor_on;
+    // A tremor that ends while silent leaves the note silent until its volume is set again.
+    channel.tremor_silenced = !channel.tremor_on;
   }
 
   void run_multi_retrigger(ChannelState& channel) {
@@ -364,20 +369,20 @@ struct Tick {
     restart_voice(channel);
     const int v = channel.volume;
     switch (channel.retrigger >> 4) {
-      case 0x1: channel.volume = clamp_volume(v - 1); break;
-      case 0x2: channel.volume = clamp_volume(v - 2); break;
-      case 0x3: channel.volume = clamp_volume(v - 4); break;
-      case 0x4: channel.volume = clamp_volume(v - 8); break;
-      case 0x5: channel.volume = clamp_volume(v - 16); break;
-      case 0x6: channel.volume = clamp_volume(v * 2 / 3); break;
-      case 0x7: channel.volume = clamp_volume(v / 2); break;
-      case 0x9: channel.volume = clamp_volume(v + 1); break;
-      case 0xA: channel.volume = clamp_volume(v + 2); break;
-      case 0xB: channel.volume = clamp_volume(v + 4); break;
-      case 0xC: channel.volume = clamp_volume(v + 8); break;
-      case 0xD: channel.volume = clamp_volume(v + 16); break;
-      case 0xE: channel.volume = clamp_volume(v * 3 / 2); break;
-      case 0xF: channel.volume = clamp_volume(v * 2); break;
+      case 0x1: change_volume(channel, v - 1); break;
+      case 0x2: change_volume(channel, v - 2); break;
+      case 0x3: change_volume(channel, v - 4); break;
+      case 0x4: change_volume(channel, v - 8); break;
+      case 0x5: change_volume(channel, v - 16); break;
+      case 0x6: change_volume(channel, v * 2 / 3); break;
+      case 0x7: change_volume(channel, v / 2); break;
+      case 0x9: change_volume(channel, v + 1); break;
+      case 0xA: change_volume(channel, v + 2); break;
+      case 0xB: change_volume(channel, v + 4); break;
+      case 0xC: change_volume(channel, v + 8); break;
+      case 0xD: change_volume(channel, v + 16); break;
+      case 0xE: change_volume(channel, v * 3 / 2); break;
+      case 0xF: change_volume(channel, v * 2); break;
       default: break;
     }
   }
@@ -387,8 +392,8 @@ struct Tick {
     const std::uint8_t x = v & 15;
     if (s.row_read) return;
     switch (v >> 4) {
-      case 0x6: channel.volume = clamp_volume(channel.volume - x); break;
-      case 0x7: channel.volume = clamp_volume(channel.volume + x); break;
+      case 0x6: change_volume(channel, channel.volume - x); break;
+      case 0x7: change_volume(channel, channel.volume + x); break;
       case 0xB: run_vibrato(channel, change); break;
       case 0xD: channel.panning = clamp_panning(channel.panning - x); break;
       case 0xE: channel.panning = clamp_panning(channel.panning + x); break;
@@ -446,11 +451,11 @@ struct Tick {
         break;
       // Counted on every tick; on the row's own tick only when the row brings no note.
       case multi_retrigger: if (slide_tick || entry.note == 0) run_multi_retrigger(channel); break;
-      case tremor: if (slide_tick) run_tremor(channel, change); break;
+      case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
         if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
         break;
-      case note_cut: if (p != 0 && s.tick == p) channel.volume = 0; break;
+      case note_cut: if (p != 0 && s.tick == p) change_volume(channel, 0); break;
       case note_delay:
         if (p != 0 && s.tick == p) {
           apply_note(channel, channel.delayed);
@@ -570,7 +575,7 @@ struct Tick {
     effect_tick(channel, change);
     channel.output_pitch = heard_pitch(channel, change);
     channel.output_panning = channel.panning;
-    const int volume = change.mute ? 0 : std::clamp(channel.volume + change.volume, 0, 64);
+    const int volume = channel.tremor_silenced ? 0 : std::clamp(channel.volume + change.volume, 0, 64);
     if (channel.instrument != 0) instrument_output(channel, volume);
     else channel.output_volume = 0;
   }
