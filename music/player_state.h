@@ -129,6 +129,7 @@ struct PlayerState {
   std::uint32_t pending_row = 0;
   bool jump_pending = false;
   bool order_jump_in_row = false;  // a B of this row chose the order a D of the same row breaks to
+  bool position_jump_in_row = false;  // a B or D of this row leaves the pattern
   std::uint32_t row = 0;
   std::uint32_t pattern = 0;       // module offset of the current MxmPattern
   std::uint32_t pattern_rows = 0;

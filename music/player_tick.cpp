@@ -106,6 +106,7 @@ struct Tick {
     if (s.jump_pending) take_jump();
     read_entries();
     s.order_jump_in_row = false;
+    s.position_jump_in_row = false;
   }
 
   // --- Notes and instruments. ---
@@ -221,7 +222,8 @@ struct Tick {
     } else if (--channel.loop_count == 0) {
       return;
     }
-    jump_to(s.current_order, channel.loop_row);
+    // Next to a B or D of the same row the loop's row is kept but the order is theirs.
+    jump_to(s.position_jump_in_row ? s.pending_order : s.current_order, channel.loop_row);
   }
 
   void effect_row(ChannelState& channel, const RowEntry& entry) {
@@ -254,10 +256,12 @@ struct Tick {
       case position_jump:
         jump_to(p, 0);
         s.order_jump_in_row = true;
+        s.position_jump_in_row = true;
         break;
       case set_volume: change_volume(channel, p); break;
       case pattern_break:
         jump_to(s.order_jump_in_row ? s.pending_order : s.current_order + 1, hi * 10u + lo);
+        s.position_jump_in_row = true;
         break;
       case set_speed_tempo:
         if (p >= 1 && p < 32) s.speed = p;
