@@ -142,11 +142,11 @@ struct Tick {
     channel.tremor_on = false;
   }
 
-  void apply_note(ChannelState& channel, const RowEntry& entry) {
+  void apply_note(ChannelState& channel, const RowEntry& entry, bool by_note_delay = false) {
     const bool instrument_given = entry.instrument != 0 && entry.instrument <= s.instrument_count;
     if (instrument_given) channel.instrument = entry.instrument;
     if (entry.note == mxm::note_key_off) {
-      release_key(channel);
+      release_key(channel, by_note_delay);
       return;
     }
     if (entry.note >= 1 && entry.note <= mxm::last_note && channel.instrument != 0) {
@@ -180,11 +180,13 @@ struct Tick {
   }
 
   // Without a volume envelope (a single point) a release silences the note at once: a volume
-  // command can bring it back, and it then fades out.
-  void release_key(ChannelState& channel) {
-    channel.key_held = false;
-    if (channel.instrument != 0 && at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0)
-      change_volume(channel, 0);
+  // command can bring it back, and it then fades out - unless the release came late, by a note
+  // delay, which leaves the key down.
+  void release_key(ChannelState& channel, bool by_note_delay = false) {
+    const bool no_envelope = channel.instrument != 0 &&
+                             at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
+    if (no_envelope) change_volume(channel, 0);
+    if (!(no_envelope && by_note_delay)) channel.key_held = false;
   }
 
   // --- Row parts of the volume column and the effect. ---
@@ -462,7 +464,7 @@ struct Tick {
       case note_cut: if (p != 0 && s.tick == p) change_volume(channel, 0); break;
       case note_delay:
         if (p != 0 && s.tick == p) {
-          apply_note(channel, channel.delayed);
+          apply_note(channel, channel.delayed, true);
           if (channel.delayed.note != 0 && channel.delayed.note != mxm::note_key_off) restart_envelopes(channel);
           volume_column_row(channel, channel.delayed.volume);
         }
