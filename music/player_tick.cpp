@@ -31,6 +31,7 @@ struct OutputChange {
   std::int32_t semitones = 0;    // arpeggio
   std::int32_t volume = 0;       // tremolo
   bool glissando = false;        // tone portamento heard in semitone steps
+  bool arpeggio = false;         // an arpeggio runs: its notes count from the nearest semitone
 };
 
 struct Tick {
@@ -415,9 +416,13 @@ struct Tick {
     switch (entry.effect) {
       case arpeggio:
         if (p != 0 && s.tick != 0) {
-          // Counted back from the speed, as the original tracker does.
-          const int step = (s.speed - s.tick) % 3;
+          // Counted back from the speed through a table of 16 steps, as the original tracker
+          // does; past its end the tracker reads the next table, whose first entry means the
+          // note itself and all others the second arpeggio note.
+          const int back = s.speed - s.tick;
+          const int step = back < 16 ? back % 3 : back == 16 ? 0 : 2;
           change.semitones = step == 0 ? 0 : step == 1 ? (p >> 4) : (p & 15);
+          change.arpeggio = true;
         }
         break;
       case portamento_up:
@@ -464,9 +469,12 @@ struct Tick {
       case note_cut: if (p != 0 && s.tick == p) change_volume(channel, 0); break;
       case note_delay:
         if (p != 0 && s.tick == p) {
-          apply_note(channel, channel.delayed, true);
-          if (channel.delayed.note != 0 && channel.delayed.note != mxm::note_key_off) restart_envelopes(channel);
-          volume_column_row(channel, channel.delayed.volume);
+          // A delay without a note plays the channel's last note again.
+          RowEntry delayed = channel.delayed;
+          if (delayed.note == 0) delayed.note = channel.note;
+          apply_note(channel, delayed, true);
+          if (delayed.note != 0 && delayed.note != mxm::note_key_off) restart_envelopes(channel);
+          volume_column_row(channel, delayed.volume);
         }
         break;
       default: break;
@@ -534,7 +542,9 @@ struct Tick {
 
   std::int32_t heard_pitch(const ChannelState& channel, const OutputChange& change) const {
     std::int32_t pitch = channel.pitch;
-    if (change.glissando && linear()) {
+    // Glissando hears the portamento in semitones; an arpeggio adds its notes to the nearest
+    // semitone of a slid pitch.
+    if ((change.glissando || change.arpeggio) && linear()) {
       const std::int32_t relative = pitch + channel.pitch_offset;
       pitch = static_cast<std::int32_t>(((relative + 128) >> 8) * 256) - channel.pitch_offset;
     }
