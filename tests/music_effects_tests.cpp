@@ -147,6 +147,16 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
        {note(49), MxmCell{49, 9, 0, 0, 0}}, 1, instrument, {1, 1}},
       {"note 97 releases the key", {note(49), MxmCell{97, 0, 0, 0, 0}}, 1, key_held, {1, 0}},
       {"an instrument alone resets the volume", {note(49, 0x20), MxmCell{0, 1, 0, 0, 0}}, 1, volume, {16, 64}},
+      {"3 tone portamento with nothing playing stays silent",
+       {note(49, 0, 0x03, 0x10)}, 3, playing, {0, 0, 0}},
+      {"T ending in its silent phase keeps the note silent until the volume is set",
+       {note(49, 0, 0x1D, 0x01), {}, column(0x40)}, 4, heard_volume, {128, 128, 0, 0, 0, 0, 0, 0, 96}},
+      {"ED without a note plays the last note again", {note(49), fx(0x31, 1)}, 2, restarted, {1, 0, 0, 1}},
+      {"ED0 is ignored", {note(49), fx(0x31, 0)}, 2, restarted, {1, 0, 0, 0}},
+      {"R counts the row tick of a row without a note",
+       {note(49), fx(0x1B, 0x82)}, 3, restarted, {1, 0, 0, 0, 1, 0}},
+      {"an arpeggio past 16 ticks plays its second note",
+       {note(49, 0, 0x00, 0x37)}, 20, heard_pitch, {0, -1792, -1792, -1792, 0, 0, -1792, -768}},
       {"E3 glissando rounds the tone portamento to semitones",
        {note(49), fx(0x27, 1), note(61, 0, 0x03, 0x08)}, 3, heard_pitch,
        {0, 0, 0, 0, 0, 0, 0, 0, -256}},
@@ -192,6 +202,22 @@ TEST(MusicEffects, PatternCommandsMoveTheSongPosition) {
        {{}, fx(0x2A, 0), fx(0x2A, 2), {}}, 1, position, {0, 1, 2, 1, 2, 1, 2, 3}},
       {"EE repeats the row", {fx(0x32, 2), {}}, 2, position, {0, 0, 0, 0, 0, 0, 1}},
       {"F sets the speed", {fx(0x0F, 2), {}}, 6, position, {0, 0, 1, 1, 0}},
+      {"E6 next to a D loops to its row in the next order",
+       {{}, fx(0x2A, 0), {}, MxmCell{0, 0, 0, 0x2A, 1}}, 1, position, {0, 1, 2, 3, 101, 102}, [](MxmSong& s) {
+         s.orders = {0, 1};
+         s.patterns.push_back(s.patterns[0]);
+         s.channel_count = 2;
+         for (MxmPatternData& p : s.patterns) {
+           std::vector<MxmCell> cells(p.rows * 2);
+           for (std::uint32_t r = 0; r < p.rows; ++r) cells[r * 2 + 1] = p.cells[r];
+           p.cells = cells;
+         }
+         s.patterns[0].cells[3 * 2] = fx(0x0D, 0);
+       }},
+      {"with several EE in a row the rightmost counts", {{}, {}}, 1, position, {0, 0, 1, 0, 0, 1}, [](MxmSong& s) {
+         s.channel_count = 2;
+         s.patterns[0].cells = {fx(0x32, 3), fx(0x32, 1), {}, {}};
+       }},
       {"F 0 is ignored", {fx(0x0F, 0), {}}, 2, position, {0, 0, 1, 1}},
   });
 }

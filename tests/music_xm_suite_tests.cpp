@@ -286,8 +286,11 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   EXPECT_GE(converted, static_cast<int>(modules.size()) - 4);
 }
 
-// libopenmpt reaches 0.95 on 47 of the 64 modules (two more are meant to be silent). This run
-// reports ours, module by module, and holds the count it reached when it was written.
+// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 47 of the 64 modules.
+// This run reports ours, module by module, and holds the count reached when it was last tuned,
+// so that a change of the playback rules cannot lose modules unnoticed. Part of the gap is the
+// player's timing: a tick lands on the 120 Hz interrupt and tempo 125 gives 49 ticks a second,
+// not 50, so long modules drift against the recording.
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
@@ -312,7 +315,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   }
   std::printf("XM suite: %d of %zu alike (similarity 0.95 or more), %d quiet\n%s", alike, modules.size(), quiet,
               report.c_str());
-  EXPECT_GE(alike, 0);
+  EXPECT_GE(alike, 29);
 }
 
 }  // namespace
