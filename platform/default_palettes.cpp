@@ -1,5 +1,7 @@
 #include "platform/default_palettes.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -64,6 +66,11 @@ DacPalette vga_mode_13_palette() {
     }
   }
   return palette;
+}
+
+void default_text_palette(std::uint8_t* dac768) {
+  const DacPalette palette = text_mode_palette();
+  std::copy(palette.begin(), palette.end(), dac768);
 }
 
 }  // namespace platform

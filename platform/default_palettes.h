@@ -21,4 +21,7 @@ DacPalette text_mode_palette();
 // saturations at each of three brightnesses), and 8 black entries.
 DacPalette vga_mode_13_palette();
 
+// The text mode palette written into a 768-byte DAC image, for callers that keep their own.
+void default_text_palette(std::uint8_t* dac768);
+
 }  // namespace platform

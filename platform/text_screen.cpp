@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/default_palettes.h"
-
 namespace platform {
 namespace {
 
@@ -63,10 +61,10 @@ void TextScreen::teletype_on(std::uint8_t c, Grid grid, Draw draw, Scroll scroll
   cursor_ = {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
 }
 
-void TextScreen::teletype(std::uint8_t c) {
+void TextScreen::put(std::uint8_t c) {
   // DOS console output expands a tab into spaces up to the next tab stop.
   if (c == tab) {
-    do teletype(' ');
+    do put(' ');
     while (cursor_.column % tab_width != 0);
     return;
   }
@@ -74,34 +72,26 @@ void TextScreen::teletype(std::uint8_t c) {
   teletype_on(c, Grid{text_columns, text_rows}, draw, [this] { scroll_text_up(); });
 }
 
-void TextScreen::teletype(std::string_view text) {
-  for (char c : text) teletype(static_cast<std::uint8_t>(c));
+void TextScreen::put(std::string_view text) {
+  for (char c : text) put(static_cast<std::uint8_t>(c));
 }
 
-void TextScreen::teletype_graphics(std::uint8_t c, const GraphicsFrame& frame, std::uint8_t colour,
-                                   const BitmapFont& font) {
+void TextScreen::put_graphics(std::uint8_t c, const GraphicsFrame& frame, std::uint8_t colour,
+                              const BitmapFont& font) {
   const Grid grid{frame.width / glyph_width, frame.height / font.height};
   if (frame.pixels == nullptr || grid.columns == 0 || grid.rows == 0) return;
   if (c == tab) {
-    do teletype_graphics(' ', frame, colour, font);
+    do put_graphics(' ', frame, colour, font);
     while (cursor_.column % tab_width != 0);
     return;
   }
 
-  const std::size_t pitch = static_cast<std::size_t>(frame.width);
   auto draw = [&](int row, int column, std::uint8_t byte) {
-    const std::uint8_t* glyph = font.glyph(byte);
-    std::uint8_t* cell = frame.pixels + static_cast<std::size_t>(row * font.height) * pitch +
-                         static_cast<std::size_t>(column * glyph_width);
-    for (int y = 0; y < font.height; ++y) {
-      for (int x = 0; x < glyph_width; ++x) {
-        cell[y * pitch + x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
-      }
-    }
+    draw_graphics_char(frame.pixels, frame.width, frame.height, row, column, byte, colour, font);
   };
   // Only the rows of whole cells move; a partial cell row at the bottom of the frame stays.
   auto scroll = [&] {
-    const std::size_t cell_row_bytes = static_cast<std::size_t>(font.height) * pitch;
+    const std::size_t cell_row_bytes = static_cast<std::size_t>(font.height) * static_cast<std::size_t>(frame.width);
     const std::size_t grid_bytes = static_cast<std::size_t>(grid.rows) * cell_row_bytes;
     std::memmove(frame.pixels, frame.pixels + cell_row_bytes, grid_bytes - cell_row_bytes);
     std::memset(frame.pixels + grid_bytes - cell_row_bytes, 0, cell_row_bytes);
@@ -128,15 +118,15 @@ std::string TextScreen::row_text(int row) const {
   return text;
 }
 
-void render_text_screen(const TextScreen& screen, std::uint8_t* pixels, bool show_cursor) {
+void TextScreen::render(std::vector<std::uint8_t>& pixels, bool show_cursor) const {
   const BitmapFont& font = font_8x16();
-  const TextCursor cursor = screen.cursor();
-  const int cursor_row = std::min<int>(cursor.row, text_rows - 1);
-  const int cursor_column = std::min<int>(cursor.column, text_columns - 1);
+  pixels.resize(static_cast<std::size_t>(text_image_width) * text_image_height);
+  const int cursor_row = std::min<int>(cursor_.row, text_rows - 1);
+  const int cursor_column = std::min<int>(cursor_.column, text_columns - 1);
 
   for (int row = 0; row < text_rows; ++row) {
     for (int column = 0; column < text_columns; ++column) {
-      const TextCell cell = screen.cell(row, column);
+      const TextCell cell = cells_[row * text_columns + column];
       const std::uint8_t ink = text_colour_dac_entries[cell.attribute & 0x0F];
       const std::uint8_t paper = text_colour_dac_entries[(cell.attribute >> 4) & 0x07];
       const bool cursor_here = show_cursor && row == cursor_row && column == cursor_column;
@@ -144,16 +134,29 @@ void render_text_screen(const TextScreen& screen, std::uint8_t* pixels, bool sho
       for (int line = 0; line < font.height; ++line) {
         const bool cursor_line = cursor_here && line >= cursor_first_line && line <= cursor_last_line;
         const std::uint8_t bits = cursor_line ? 0xFF : glyph[line];
-        std::uint8_t* out = pixels + (row * font.height + line) * text_image_width + column * glyph_width;
+        std::uint8_t* out = &pixels[(row * font.height + line) * text_image_width + column * glyph_width];
         for (int x = 0; x < glyph_width; ++x) out[x] = (bits & (0x80 >> x)) ? ink : paper;
       }
     }
   }
 }
 
-std::string_view cp437_to_utf8(std::uint8_t byte) {
+void draw_graphics_char(std::uint8_t* frame, int width, int height, int row, int column, std::uint8_t c,
+                        std::uint8_t colour, const BitmapFont& font) {
+  if (frame == nullptr || row < 0 || column < 0) return;
+  if ((column + 1) * glyph_width > width || (row + 1) * font.height > height) return;
+  const std::size_t pitch = static_cast<std::size_t>(width);
+  std::uint8_t* cell = frame + static_cast<std::size_t>(row * font.height) * pitch +
+                       static_cast<std::size_t>(column * glyph_width);
+  const std::uint8_t* glyph = font.glyph(c);
+  for (int y = 0; y < font.height; ++y) {
+    for (int x = 0; x < glyph_width; ++x) cell[y * pitch + x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
+  }
+}
+
+const char* cp437_to_utf8(std::uint8_t byte) {
   // The symbols of the screen for every byte; the line control bytes are left to the terminal.
-  static constexpr std::string_view symbols[256] = {
+  static constexpr const char* symbols[256] = {
       " ", "☺", "☻", "♥", "♦", "♣", "♠", "\a", "\b", "\t", "\n", "♂", "♀", "\r", "♫", "☼",
       "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
       " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",

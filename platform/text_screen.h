@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/default_palettes.h"
 #include "platform/fonts.h"
 
 namespace platform {
@@ -54,15 +56,15 @@ class TextScreen {
   // attribute, and move it on, to the next row after column 79; "\n" moves down a row, "\r" to
   // column 0, backspace one column left (without erasing), tab to the next multiple of 8 columns;
   // the bell is not drawn. Moving down from the last row scrolls the screen up by one.
-  void teletype(std::uint8_t c);
-  void teletype(std::string_view text);
+  void put(std::uint8_t c);
+  void put(std::string_view text);
 
   // Teletype output in a graphics mode: the same cursor moves over the frame's grid of cells
   // (width / 8 columns, height / font.height rows). A printable byte fills its cell, ink in
   // `colour` and the rest 0 as the BIOS does; scrolling moves the frame up by one cell row and
   // clears the bottom one to 0. Nothing is drawn into a frame smaller than one cell.
-  void teletype_graphics(std::uint8_t c, const GraphicsFrame& frame, std::uint8_t colour = 7,
-                         const BitmapFont& font = font_8x8());
+  void put_graphics(std::uint8_t c, const GraphicsFrame& frame, std::uint8_t colour = 7,
+                    const BitmapFont& font = font_8x8());
 
   void set_cursor(std::uint8_t row, std::uint8_t column) { cursor_ = {row, column}; }
   TextCursor cursor() const { return cursor_; }
@@ -72,6 +74,12 @@ class TextScreen {
   void set_cell(int row, int column, TextCell cell);
   // The characters of one row, 80 bytes.
   std::string row_text(int row) const;
+
+  // Draws mode 3's screen as 640x400 pixels whose values are DAC entries (each text colour through
+  // text_colour_dac_entries), so that the DAC decides what the colours look like. With
+  // `show_cursor`, the cursor cell's scan lines 13 and 14 show in its foreground colour. The blink
+  // bit is drawn as steady text.
+  void render(std::vector<std::uint8_t>& pixels, bool show_cursor = false) const;
 
  private:
   // The grid the cursor moves on: text mode's 80x25 or a graphics frame's cells.
@@ -89,15 +97,14 @@ class TextScreen {
   TextCursor cursor_{};
 };
 
-// Draws mode 3's screen into a 640x400 image whose pixel values are DAC entries (each text colour
-// through text_colour_dac_entries), so that the DAC decides what the colours look like. With
-// `show_cursor`, the cursor cell's scan lines 13 and 14 show in its foreground colour. The blink
-// bit is drawn as steady text.
-void render_text_screen(const TextScreen& screen, std::uint8_t* pixels, bool show_cursor);
+// Draws one character into cell (row, column) of a graphics frame of width x height pixels, ink in
+// `colour` and the rest of the cell 0. A cell that does not lie wholly inside the frame is skipped.
+void draw_graphics_char(std::uint8_t* frame, int width, int height, int row, int column, std::uint8_t c,
+                        std::uint8_t colour, const BitmapFont& font = font_8x8());
 
 // One code page 437 byte as UTF-8 for a terminal: printable ASCII as itself, the line control
 // bytes (bell, backspace, tab, line feed, carriage return) as themselves, and every other byte as
 // the symbol the screen shows for it ("■" for 0xFE, a space for 0).
-std::string_view cp437_to_utf8(std::uint8_t byte);
+const char* cp437_to_utf8(std::uint8_t byte);
 
 }  // namespace platform

@@ -56,9 +56,9 @@ TEST(TextScreen, TeletypeMovesTheCursorAsDosOutputDoes) {
   for (const TeletypeCase& c : cases) {
     SCOPED_TRACE(c.name);
     TextScreen screen;
-    screen.teletype(c.before);
+    screen.put(c.before);
     screen.set_cursor(c.start.row, c.start.column);
-    screen.teletype(c.input);
+    screen.put(c.input);
 
     EXPECT_EQ(screen.cursor(), c.end) << "cursor at " << int(screen.cursor().row) << "," << int(screen.cursor().column);
     for (int row = 0; row < platform::text_rows; ++row) {
@@ -77,7 +77,7 @@ TEST(TextScreen, TeletypeKeepsTheCellAttributeAndScrollingBringsInAttribute7) {
     for (int column = 0; column < platform::text_columns; ++column) screen.set_cell(row, column, {'.', 0x1E});
   }
   screen.set_cursor(24, 0);
-  screen.teletype("A\n");
+  screen.put("A\n");
 
   EXPECT_EQ(screen.cell(23, 0), (TextCell{'A', 0x1E}));
   EXPECT_EQ(screen.cell(23, 1), (TextCell{'.', 0x1E}));
@@ -90,7 +90,7 @@ TEST(TextScreen, ClearBlanksEveryCellAndHomesTheCursor) {
   TextScreen screen;
   screen.set_cell(10, 10, {'x', 0x4F});
   screen.set_cursor(12, 40);
-  screen.teletype("text");
+  screen.put("text");
   screen.clear();
 
   EXPECT_EQ(screen.cursor(), (TextCursor{0, 0}));
@@ -106,8 +106,9 @@ TEST(TextScreen, ClearBlanksEveryCellAndHomesTheCursor) {
 class TextRendering : public ::testing::Test {
  protected:
   std::vector<std::uint8_t> render(bool show_cursor) {
+    // Filled first so that a pixel the rendering leaves out shows.
     std::vector<std::uint8_t> image(platform::text_image_width * platform::text_image_height, 0xEE);
-    platform::render_text_screen(screen, image.data(), show_cursor);
+    screen.render(image, show_cursor);
     return image;
   }
   static std::uint8_t pixel(const std::vector<std::uint8_t>& image, int x, int y) {
@@ -167,7 +168,7 @@ class GraphicsTeletype : public ::testing::Test {
 TEST_F(GraphicsTeletype, DrawsOnlyTheCursorCellInColour7OnBlack) {
   const auto& font = platform::font_8x8();
   screen.set_cursor(1, 2);
-  screen.teletype_graphics('A', frame);
+  screen.put_graphics('A', frame);
 
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -197,7 +198,7 @@ TEST_F(GraphicsTeletype, MovesOverTheFramesGridOfCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     screen.set_cursor(c.start.row, c.start.column);
-    for (char byte : c.input) screen.teletype_graphics(static_cast<std::uint8_t>(byte), frame);
+    for (char byte : c.input) screen.put_graphics(static_cast<std::uint8_t>(byte), frame);
     EXPECT_EQ(screen.cursor(), c.end);
   }
 }
@@ -205,7 +206,7 @@ TEST_F(GraphicsTeletype, MovesOverTheFramesGridOfCells) {
 TEST_F(GraphicsTeletype, ScrollingMovesTheFrameUpOneCellRowAndClearsTheLast) {
   for (int y = 0; y < 200; ++y) pixels[y * 320 + 100] = static_cast<std::uint8_t>(y);
   screen.set_cursor(24, 0);
-  screen.teletype_graphics('\n', frame);
+  screen.put_graphics('\n', frame);
 
   for (int y = 0; y < 192; ++y) ASSERT_EQ(pixels[y * 320 + 100], y + 8) << y;
   for (int y = 192; y < 200; ++y) {
@@ -217,7 +218,7 @@ TEST_F(GraphicsTeletype, UsesTheGivenFontsCellHeight) {
   std::vector<std::uint8_t> svga(640 * 480, untouched);
   const platform::GraphicsFrame big{svga.data(), 640, 480};
   screen.set_cursor(29, 79);
-  screen.teletype_graphics('A', big, 7, platform::font_8x16());
+  screen.put_graphics('A', big, 7, platform::font_8x16());
 
   // The 30th row of 16-line cells is the last: printing in its last cell scrolls by 16 lines.
   EXPECT_EQ(screen.cursor(), (TextCursor{29, 0}));
@@ -226,12 +227,16 @@ TEST_F(GraphicsTeletype, UsesTheGivenFontsCellHeight) {
   EXPECT_EQ(svga[(27 * 16) * 640 + 632], untouched);
 }
 
-TEST_F(GraphicsTeletype, AFrameSmallerThanOneCellIsLeftAlone) {
-  std::vector<std::uint8_t> tiny(4 * 4, untouched);
-  screen.teletype_graphics('A', {tiny.data(), 4, 4});
-  screen.teletype_graphics('\n', {tiny.data(), 4, 4});
-  EXPECT_EQ(tiny, std::vector<std::uint8_t>(16, untouched));
+TEST_F(GraphicsTeletype, NothingIsDrawnOutsideTheFrame) {
+  std::vector<std::uint8_t> tiny(12 * 12, untouched);
+  screen.put_graphics('A', {tiny.data(), 4, 4});
+  screen.put_graphics('\n', {tiny.data(), 4, 4});
   EXPECT_EQ(screen.cursor(), (TextCursor{0, 0}));
+  // Cells that reach past the frame's right or bottom edge, or lie before it, are skipped.
+  for (auto [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, -1}}) {
+    platform::draw_graphics_char(tiny.data(), 12, 12, row, column, 'A', 7);
+  }
+  EXPECT_EQ(tiny, std::vector<std::uint8_t>(12 * 12, untouched));
 }
 
 // --- Code page 437 for the console ---
@@ -250,7 +255,7 @@ TEST(Cp437, ConvertsEachByteToTheSymbolOnScreen) {
   const Case cases[] = {{0xFE, "■"}, {'A', "A"}, {' ', " "}, {'~', "~"},  {'\n', "\n"}, {'\r', "\r"},
                         {0x01, "☺"}, {0x7F, "⌂"}, {0x82, "é"}, {0xB3, "│"}, {0xC9, "╔"},  {0xE1, "ß"},
                         {0x00, " "}, {0xFF, "\u00A0"}};
-  for (const Case& c : cases) EXPECT_EQ(platform::cp437_to_utf8(c.byte), c.utf8) << int(c.byte);
+  for (const Case& c : cases) EXPECT_STREQ(platform::cp437_to_utf8(c.byte), c.utf8) << int(c.byte);
 }
 
 TEST(Cp437, EveryByteIsExactlyOneCodePoint) {
@@ -395,7 +400,7 @@ TEST(FontSheet, DISABLED_WritesBothFontsForALookAtThem) {
   };
 
   TextScreen screen;
-  for (const char* line : sample) screen.teletype(line);
+  for (const char* line : sample) screen.put(line);
   for (int code = 0; code < 256; ++code) {
     screen.set_cell(6 + code / 32 * 2, code % 32 * 2, {static_cast<std::uint8_t>(code), 0x07});
   }
@@ -410,19 +415,19 @@ TEST(FontSheet, DISABLED_WritesBothFontsForALookAtThem) {
     screen.set_cell(23, colour * 5 + 1, {'b', static_cast<std::uint8_t>(colour << 4 | 0x0F)});
   }
   screen.set_cursor(24, 0);
-  std::vector<std::uint8_t> text(platform::text_image_width * platform::text_image_height);
-  platform::render_text_screen(screen, text.data(), true);
+  std::vector<std::uint8_t> text;
+  screen.render(text, true);
   write_png(dir + "/font-8x16.png", text, platform::text_image_width, platform::text_image_height,
             platform::text_mode_palette());
 
   std::vector<std::uint8_t> graphics(640 * 200, 0);
   TextScreen teletype;
   for (const char* line : sample) {
-    for (const char* c = line; *c != 0; ++c) teletype.teletype_graphics(static_cast<std::uint8_t>(*c), {graphics.data(), 640, 200});
+    for (const char* c = line; *c != 0; ++c) teletype.put_graphics(static_cast<std::uint8_t>(*c), {graphics.data(), 640, 200});
   }
   for (int code = 0; code < 256; ++code) {
     teletype.set_cursor(static_cast<std::uint8_t>(6 + code / 64 * 2), static_cast<std::uint8_t>(code % 64));
-    teletype.teletype_graphics(static_cast<std::uint8_t>(code), {graphics.data(), 640, 200});
+    teletype.put_graphics(static_cast<std::uint8_t>(code), {graphics.data(), 640, 200});
   }
   write_png(dir + "/font-8x8.png", graphics, 640, 200, platform::vga_mode_13_palette());
   SUCCEED() << "see " << dir;
