@@ -57,6 +57,11 @@ int HeadlessHost::run(const std::function<void(Machine&)>& program) {
   } catch (const StopRequest&) {
     code = 0;
   }
+  // Shots due at the final instant show the screen as the program left it.
+  while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
+  if (next_shot_ < shots_.size())
+    std::fprintf(stderr, "zephyra: the run ended at %.3f s, before %zu of the screenshots\n",
+                 static_cast<double>(now_) / pit_clock_hz, shots_.size() - next_shot_);
   render_sound_to(now_);
   if (wav_.is_open() && !wav_.close()) std::fprintf(stderr, "zephyra: cannot finish --wav %s\n", options_.wav.c_str());
   finish_trace(code);
