@@ -47,8 +47,6 @@ struct GraphicsFrame {
 
 class TextScreen {
  public:
-  TextScreen() = default;
-
   // What a mode set does: every cell blank in attribute 7, the cursor home.
   void clear();
 
