@@ -107,7 +107,7 @@ void MachineCore::dos_print_char(std::uint8_t c) {
   // The program ends lines with "\n\r"; the console gets plain "\n".
   if (c != '\r') {
     const char* utf8 = c == '\n' ? "\n" : cp437_to_utf8(c);
-    std::fputs(utf8, stdout);
+    if (options_.echo_console) std::fputs(utf8, stdout);
     std::lock_guard lock(screen_mutex_);
     console_ += utf8;
   }
