@@ -1,5 +1,7 @@
 #include "platform/gf1/voice.h"
 
+#include <algorithm>
+
 namespace platform::gf1 {
 
 std::int32_t sample_at(const std::uint8_t* memory, std::uint8_t control, std::uint32_t address) {
@@ -33,7 +35,8 @@ std::int64_t past_end(Voice& v, std::int64_t p) {
   }
   if (v.control & voice_ping_pong) {
     v.control |= voice_backward;
-    const std::int64_t back = end - (p - end);
+    // The end itself is outside the loop: a move that lands on it turns just short of it.
+    const std::int64_t back = std::min(end - (p - end), end - 1);
     return back < start ? start : back;  // a loop shorter than one step rests at its start
   }
   const std::int64_t length = end - start;
