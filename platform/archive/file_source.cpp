@@ -84,7 +84,8 @@ bool FileSource::open_archive(const std::string& executable_path, std::string& e
   executable_path_ = executable_path;
   const std::unique_ptr<DiskFile> executable = DiskFile::open(executable_path);
   if (!executable) {
-    error = not_found_message(executable_path);
+    // The host's path as it is: upper-cased it would name a file that does not exist.
+    error = "    \xFE File Not Found : " + executable_path;
     return false;
   }
   ArchiveReading reading = read_archive(*executable);
