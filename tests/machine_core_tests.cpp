@@ -110,17 +110,16 @@ TEST(MachineCore, RetraceBitIsSetForTwoLinesAtEachOf70EdgesASecond) {
 TEST(MachineCore, EnvironmentIsLaidOutAsDosKeepsItWithTheCardAnnounced) {
   platform::HostFacts facts;
   facts.environment = {"PATH=/bin", "HOME=/root"};
-  facts.program_path = "/opt/zephyra";
   platform::Options options;
   options.echo_console = false;
   HeadlessHost with_sound(options, facts);
   EXPECT_EQ(block_strings(with_sound.environment_block()),
-            "PATH=/bin|HOME=/root|ULTRASND=220,3,3,5,5||\x01|/opt/zephyra|");
+            "PATH=/bin|HOME=/root|ULTRASND=220,3,3,5,5||\x01|/proc/self/exe|");
   EXPECT_EQ(platform::sound_card_base_port(with_sound.environment_block()), 0x220);
   options.sound = false;
   facts.environment.push_back("ULTRASND=240,1,1,7,7");
   HeadlessHost silent(options, facts);
-  EXPECT_EQ(block_strings(silent.environment_block()), "PATH=/bin|HOME=/root||\x01|/opt/zephyra|");
+  EXPECT_EQ(block_strings(silent.environment_block()), "PATH=/bin|HOME=/root||\x01|/proc/self/exe|");
   EXPECT_EQ(platform::sound_card_base_port(silent.environment_block()), 0);
 }
 

@@ -36,7 +36,6 @@ EntryRun run_entry(const MachineSetup& setup) {
   facts.extender_memory_bytes = setup.extender_bytes;
   facts.processor_passes = setup.processor;
   facts.coprocessor_present = setup.coprocessor;
-  facts.program_path = "/nonexistent/zephyra";
   platform::HeadlessHost host(options, facts);
   const int code = host.run([](platform::Machine& m) {
     startup::Demo demo(m);
