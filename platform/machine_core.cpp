@@ -53,6 +53,10 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   const std::uint64_t kb_above_1mb = memory / 1024 > 1024 ? memory / 1024 - 1024 : 0;
   setup_memory_kb_ = static_cast<std::uint16_t>(std::min<std::uint64_t>(kb_above_1mb, 0xFFFF));
   card_base_ = sound_card_base_port(environment_);
+  if (card_base_ != 0) {
+    sound_card_ = std::make_unique<EmulatedSoundCard>();
+    card_ = sound_card_.get();
+  }
   irq0_ = IrqHandler{&MachineCore::system_timer_handler, this};
   width_ = 640;
   height_ = 400;

@@ -14,6 +14,7 @@
 
 #include "platform/arena.h"
 #include "platform/archive/file_source.h"
+#include "platform/emulated_sound_card.h"
 #include "platform/host_facts.h"
 #include "platform/machine.h"
 #include "platform/options.h"
@@ -143,7 +144,8 @@ class MachineCore : public Machine {
   // Called by bios_read_key while the BIOS buffer is empty (host waits for input).
   virtual void wait_for_key() = 0;
 
-  void attach_sound_card(SoundCardPorts* card) { card_ = card; }
+  // The card behind the ports, or nullptr when the environment announces none (--no-sound).
+  EmulatedSoundCard* sound_card() { return sound_card_.get(); }
   // Ends the trace with the exit code and closes it.
   void finish_trace(int exit_code);
   void set_program_path(const std::string& path);
@@ -190,6 +192,7 @@ class MachineCore : public Machine {
   MachineTime timer_programmed_at_ = 0;
   std::uint64_t bios_ticks_ = 0;
 
+  std::unique_ptr<EmulatedSoundCard> sound_card_;
   SoundCardPorts* card_ = nullptr;
   std::uint16_t card_base_ = 0;
 
