@@ -45,6 +45,8 @@ void set_video_mode(Display& display, platform::Machine& machine) {
     if (display.video_window == nullptr) missing_mode(machine, mode);
   }
   take_geometry(display.geometry, mode);
+  machine.trace("mode choice=" + std::to_string(effective_choice(display.resolution_choice)) +
+                " width=" + std::to_string(mode.width) + " height=" + std::to_string(mode.height));
 }
 
 void publish_geometry(Display& display) {

@@ -29,10 +29,14 @@ inline constexpr std::array<VideoMode, 5> video_mode_table{{
 
 // Any choice of 1 or less is 320x200. The menu and the hot keys give 1 to 5 only; a larger value
 // takes the largest mode rather than reading past the table.
+constexpr int effective_choice(int resolution_choice) {
+  if (resolution_choice <= 1) return 1;
+  return resolution_choice >= static_cast<int>(video_mode_table.size()) ? static_cast<int>(video_mode_table.size())
+                                                                        : resolution_choice;
+}
+
 constexpr const VideoMode& video_mode_for(int resolution_choice) {
-  if (resolution_choice <= 1) return video_mode_table.front();
-  if (resolution_choice >= static_cast<int>(video_mode_table.size())) return video_mode_table.back();
-  return video_mode_table[static_cast<std::size_t>(resolution_choice - 1)];
+  return video_mode_table[static_cast<std::size_t>(effective_choice(resolution_choice) - 1)];
 }
 
 // The current mode as set_video_mode leaves it.

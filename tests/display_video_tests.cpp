@@ -14,9 +14,9 @@ namespace {
 using display::Display;
 using test_support::FakeMachine;
 
-TEST(SetVideoMode, EveryChoiceSwitchesToItsModeAndFillsTheGeometry) {
+TEST(SetVideoMode, EveryChoiceSwitchesToItsModeFillsTheGeometryAndTracesTheSwitch) {
   struct Case {
-    int choice;
+    int choice, traced_choice;
     std::uint16_t mode, width, height;
     std::uint32_t frame_words;
     std::int32_t right_bound;
@@ -25,13 +25,14 @@ TEST(SetVideoMode, EveryChoiceSwitchesToItsModeAndFillsTheGeometry) {
     bool vga;
   };
   const Case cases[] = {
-      {-7, 0x13, 320, 200, 16000, 319 << 16, 160, 100, 0, 0, true},
-      {0, 0x13, 320, 200, 16000, 319 << 16, 160, 100, 0, 0, true},
-      {1, 0x13, 320, 200, 16000, 319 << 16, 160, 100, 0, 0, true},
-      {2, 0x101, 640, 480, 76800, 639 << 16, 320, 240, 512, 614, false},
-      {3, 0x103, 800, 600, 120000, 799 << 16, 400, 300, 639, 768, false},
-      {4, 0x105, 1024, 768, 196608, 1023 << 16, 512, 384, 819, 982, false},
-      {5, 0x107, 1280, 1024, 327680, 1279 << 16, 640, 512, 1024, 1310, false},
+      {-7, 1, 0x13, 320, 200, 16000, 319 << 16, 160, 100, 0, 0, true},
+      {0, 1, 0x13, 320, 200, 16000, 319 << 16, 160, 100, 0, 0, true},
+      {1, 1, 0x13, 320, 200, 16000, 319 << 16, 160, 100, 0, 0, true},
+      {2, 2, 0x101, 640, 480, 76800, 639 << 16, 320, 240, 512, 614, false},
+      {3, 3, 0x103, 800, 600, 120000, 799 << 16, 400, 300, 639, 768, false},
+      {4, 4, 0x105, 1024, 768, 196608, 1023 << 16, 512, 384, 819, 982, false},
+      {5, 5, 0x107, 1280, 1024, 327680, 1279 << 16, 640, 512, 1024, 1310, false},
+      {9, 5, 0x107, 1280, 1024, 327680, 1279 << 16, 640, 512, 1024, 1310, false},
   };
   for (const Case& c : cases) {
     FakeMachine machine;
@@ -50,6 +51,9 @@ TEST(SetVideoMode, EveryChoiceSwitchesToItsModeAndFillsTheGeometry) {
     EXPECT_EQ(g.scale_y, c.scale_y) << "choice " << c.choice;
     EXPECT_EQ(g.vga_mode_active, c.vga) << "choice " << c.choice;
     EXPECT_EQ(d.video_window != nullptr, !c.vga) << "choice " << c.choice;
+    const std::string traced = "mode choice=" + std::to_string(c.traced_choice) + " width=" +
+                               std::to_string(c.width) + " height=" + std::to_string(c.height);
+    EXPECT_EQ(machine.trace_lines, std::vector<std::string>{traced});
   }
 }
 
