@@ -24,7 +24,7 @@ void take_geometry(ScreenGeometry& geometry, const VideoMode& mode) {
   geometry.vga_mode_active = mode.through_bios;
 }
 
-void missing_mode(platform::Machine& machine, const VideoMode& mode) {
+[[noreturn]] void missing_mode(platform::Machine& machine, const VideoMode& mode) {
   machine.fatal_error("    \xFE The display offers no " + std::to_string(mode.width) + "x" +
                       std::to_string(mode.height) + " mode in 256 colours\n\r$");
 }

@@ -1,6 +1,6 @@
 // A small in-memory machine for unit tests: a DAC, video memory for each mode, a LIFO arena,
-// files from a map, a retrace counter, and fatal_error / dos_exit throwing ProgramExit as the hosts
-// do. Everything a test sets up or inspects is a public member; nothing here reads the outside
+// files from a map and a retrace counter; fatal_error and dos_exit throw ProgramExit as in the
+// hosts. Everything a test sets up or inspects is a public member; nothing here reads the outside
 // world or a clock.
 #pragma once
 
@@ -99,12 +99,6 @@ class FakeMachine : public platform::Machine {
   // --- platform::Machine ---
   void dos_print(std::string_view dollar_text) override { console += until_dollar(dollar_text); }
   void dos_print_char(std::uint8_t c) override { console += static_cast<char>(c); }
-  [[noreturn]] void dos_exit(int code) override { throw platform::ProgramExit{code}; }
-  [[noreturn]] void fatal_error(std::string_view dollar_text) override {
-    fatal_text = until_dollar(dollar_text);
-    video_mode = platform::text_mode_3;
-    throw platform::ProgramExit{1};
-  }
 
   platform::Allocation alloc_block(std::uint32_t bytes, std::string_view label) override {
     return arena.allocate(bytes, label);
@@ -227,7 +221,15 @@ class FakeMachine : public platform::Machine {
   void busy_wait(std::uint32_t iterations) override { busy_wait_iterations += iterations; }
 
   void trace(std::string_view event_and_fields) override { trace_lines.emplace_back(event_and_fields); }
+  void trace_blocks() override { trace("blocks list=" + arena.describe()); }
   platform::MachineTime now() const override { return platform::retrace_edge(retraces); }
+
+ protected:
+  // fatal_error ends the program after this, with exit code 1, as in the hosts.
+  void show_fatal_error(std::string_view dollar_text) override {
+    fatal_text = until_dollar(dollar_text);
+    video_mode = platform::text_mode_3;
+  }
 
  private:
   static bool is_vesa(std::uint16_t mode) { return mode == 0x101 || mode == 0x103 || mode == 0x105 || mode == 0x107; }
