@@ -176,4 +176,16 @@ class Machine {
   virtual void show_fatal_error(std::string_view dollar_text) = 0;
 };
 
+// Interrupts off for a scope: they come back on however the scope is left.
+class InterruptsOff {
+ public:
+  explicit InterruptsOff(Machine& machine) : machine_(machine) { machine_.disable_interrupts(); }
+  ~InterruptsOff() { machine_.enable_interrupts(); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+ private:
+  Machine& machine_;
+};
+
 }  // namespace platform

@@ -16,22 +16,20 @@ void TickScheduler::prepare_scheduler() {
 }
 
 void TickScheduler::install_scheduler() {
-  machine_.disable_interrupts();
+  platform::InterruptsOff off(machine_);
   machine_.set_irq_handler(0, own_handler());
   reset_tasks();
   machine_.program_timer(pit_rate_generator, scheduler_divisor);
   installed_ = true;
-  machine_.enable_interrupts();
 }
 
 void TickScheduler::remove_scheduler() {
   // The handler goes back before the rate does, so no 18.2 Hz interval ever runs the scheduler.
   machine_.set_irq_handler(0, previous_timer_handler_);
-  machine_.disable_interrupts();
+  platform::InterruptsOff off(machine_);
   music_.enabled = false;
   machine_.program_timer(pit_square_wave, 0);
   installed_ = false;
-  machine_.enable_interrupts();
 }
 
 void TickScheduler::suspend() { machine_.set_irq_handler(0, previous_timer_handler_); }
@@ -39,20 +37,18 @@ void TickScheduler::suspend() { machine_.set_irq_handler(0, previous_timer_handl
 void TickScheduler::resume() { machine_.set_irq_handler(0, own_handler()); }
 
 void TickScheduler::set_music_task(music::MusicCallback callback, void* context, std::uint32_t rate) {
-  machine_.disable_interrupts();
+  platform::InterruptsOff off(machine_);
   music_callback_ = callback;
   music_context_ = context;
   music_.rate = rate;
   music_.enabled = true;
-  machine_.enable_interrupts();
 }
 
 void TickScheduler::set_music_rate(std::uint32_t rate) { music_.rate = rate; }
 
 void TickScheduler::disable_music_task() {
-  machine_.disable_interrupts();
+  platform::InterruptsOff off(machine_);
   music_.enabled = false;
-  machine_.enable_interrupts();
 }
 
 bool TickScheduler::task_due(TickTask& task) {

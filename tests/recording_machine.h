@@ -41,7 +41,10 @@ class RecordingMachine : public platform::Machine {
   std::uint8_t* vga_memory() override { return inner_.vga_memory(); }
   std::uint8_t input_status() override { return inner_.input_status(); }
   void wait_retrace_start() override { inner_.wait_retrace_start(); }
-  void dac_write(std::uint8_t f, const std::uint8_t* rgb, std::size_t n) override { inner_.dac_write(f, rgb, n); }
+  void dac_write(std::uint8_t f, const std::uint8_t* rgb, std::size_t n) override {
+    note("dac_write " + std::to_string(f) + " " + std::to_string(n));
+    inner_.dac_write(f, rgb, n);
+  }
   void dac_read(std::uint8_t f, std::uint8_t* rgb, std::size_t n) override { inner_.dac_read(f, rgb, n); }
   std::uint16_t mouse_reset() override { return inner_.mouse_reset(); }
   void mouse_show() override { inner_.mouse_show(); }

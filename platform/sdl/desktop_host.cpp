@@ -241,6 +241,9 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
 
 void DesktopHost::handle_event(const SDL_Event& event) {
   switch (event.type) {
+    case SDL_WINDOWEVENT:
+      redraw_ = true;  // resized, exposed or moved between screens: draw the picture again
+      break;
     case SDL_QUIT:
       stop_requested_ = true;
       wake_.notify_all();
@@ -313,6 +316,7 @@ void DesktopHost::apply_script(MachineTime t) {
 
 void DesktopHost::toggle_fullscreen() {
   fullscreen_ = !fullscreen_;
+  redraw_ = true;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
@@ -326,7 +330,8 @@ void DesktopHost::present() {
       fresh = true;
     }
   }
-  if (shown_.width == 0) return;
+  if (shown_.width == 0 || (!fresh && !redraw_)) return;
+  redraw_ = false;
   if (fresh || !texture_) {
     if (!texture_ || texture_width_ != shown_.width || texture_height_ != shown_.height) {
       if (texture_) SDL_DestroyTexture(texture_);

@@ -64,6 +64,7 @@ class DesktopHost final : public MachineCore {
   int sharp_width_ = 0, sharp_height_ = 0;
   unsigned audio_device_ = 0;
   bool fullscreen_ = false;
+  bool redraw_ = true;  // main thread only: the window needs the picture again
 
   // "Interrupts disabled" is this lock: a tick holds it while it runs.
   std::recursive_mutex interrupt_flag_;
