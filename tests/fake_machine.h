@@ -191,8 +191,8 @@ class FakeMachine : public platform::Machine {
 
   void dac_write(std::uint8_t first_entry, const std::uint8_t* rgb, std::size_t entries) override {
     ++dac_write_calls;
-    // The DAC's index wraps from entry 255 to entry 0, as the hardware's does.
-    for (std::size_t i = 0; i < entries * 3; ++i) dac[(first_entry * 3u + i) % dac.size()] = rgb[i];
+    // As in the hardware, the index wraps from entry 255 to 0 and each component keeps 6 bits.
+    for (std::size_t i = 0; i < entries * 3; ++i) dac[(first_entry * 3u + i) % dac.size()] = rgb[i] & 63;
   }
   void dac_read(std::uint8_t first_entry, std::uint8_t* rgb, std::size_t entries) override {
     for (std::size_t i = 0; i < entries * 3; ++i) rgb[i] = dac[(first_entry * 3u + i) % dac.size()];
