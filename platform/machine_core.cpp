@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cpu_probe.h"
+#include "platform/default_palettes.h"
 
 namespace platform {
 
@@ -106,7 +107,7 @@ void MachineCore::dos_print_char(std::uint8_t c) {
   // The program ends lines with "\n\r"; the console gets plain "\n".
   if (c != '\r') {
     const char* utf8 = c == '\n' ? "\n" : cp437_to_utf8(c);
-    std::fputs(utf8, stdout);
+    if (options_.echo_console) std::fputs(utf8, stdout);
     std::lock_guard lock(screen_mutex_);
     console_ += utf8;
   }
@@ -120,19 +121,7 @@ void MachineCore::teletype(std::uint8_t c) {
     return;
   }
   // In a graphics mode the BIOS draws 8x8 characters in colour 7 at its cursor.
-  const int columns = width_ / 8;
-  const int rows = height_ / 8;
-  if (c == '\n') {
-    graphics_cursor_row_ = std::min(graphics_cursor_row_ + 1, rows - 1);
-  } else if (c == '\r') {
-    graphics_cursor_column_ = 0;
-  } else {
-    draw_graphics_char(video_.data(), width_, height_, graphics_cursor_row_, graphics_cursor_column_, c, 7);
-    if (++graphics_cursor_column_ >= columns) {
-      graphics_cursor_column_ = 0;
-      graphics_cursor_row_ = std::min(graphics_cursor_row_ + 1, rows - 1);
-    }
-  }
+  text_.put_graphics(c, GraphicsFrame{video_.data(), width_, height_}, 7);
 }
 
 void MachineCore::show_fatal_error(std::string_view dollar_text) {
@@ -241,30 +230,25 @@ void MachineCore::bios_set_mode(std::uint8_t mode) {
   std::lock_guard lock(screen_mutex_);
   window_open_ = false;
   bank_ = 0;
-  graphics_cursor_row_ = graphics_cursor_column_ = 0;
+  text_.clear();
   if (mode == vga_mode_13) {
     mode_ = vga_mode_13;
     width_ = 320;
     height_ = 200;
     video_.assign(65536, 0);
+    dac_ = vga_mode_13_palette();
     return;
   }
   mode_ = text_mode_3;
   width_ = 640;
   height_ = 400;
   video_.assign(65536, 0);
-  text_.clear();
   default_text_palette(dac_.data());
 }
 
 void MachineCore::bios_set_cursor(std::uint8_t row, std::uint8_t column) {
   std::lock_guard lock(screen_mutex_);
-  if (mode_ == text_mode_3) {
-    text_.set_cursor(row, column);
-  } else {
-    graphics_cursor_row_ = row;
-    graphics_cursor_column_ = column;
-  }
+  text_.set_cursor(row, column);
 }
 
 bool MachineCore::vesa_set_mode(std::uint16_t mode) {
@@ -277,7 +261,7 @@ bool MachineCore::vesa_set_mode(std::uint16_t mode) {
   // Whole 64 KB banks, so that the bank window never reaches past the memory.
   video_.assign((static_cast<std::size_t>(size.width) * size.height + 65535) / 65536 * 65536, 0);
   bank_ = 0;
-  graphics_cursor_row_ = graphics_cursor_column_ = 0;
+  text_.clear();
   return true;
 }
 

@@ -172,7 +172,6 @@ class MachineCore : public Machine {
   std::uint16_t bank_ = 0;
   bool window_open_ = false;
   std::array<std::uint8_t, 768> dac_{};
-  int graphics_cursor_row_ = 0, graphics_cursor_column_ = 0;
 
   // Keyboard and mouse.
   std::atomic<std::uint8_t> last_key_{0};
