@@ -259,7 +259,7 @@ bool MachineCore::vesa_set_mode(std::uint16_t mode) {
   ModeSize size{};
   if (!vesa_mode_size(mode, size)) return false;
   std::lock_guard lock(screen_mutex_);
-  mode_ = static_cast<std::uint8_t>(mode & 0xFF);
+  mode_ = mode;
   width_ = size.width;
   height_ = size.height;
   // Whole 64 KB banks, so that the bank window never reaches past the memory.

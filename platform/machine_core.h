@@ -118,7 +118,7 @@ class MachineCore : public Machine {
   const std::string& console_output() const { return console_; }
   ScreenSnapshot snapshot() const;
   std::uint64_t bios_ticks() const { return bios_ticks_; }
-  std::uint8_t current_mode() const { return mode_; }
+  std::uint16_t current_mode() const { return mode_; }
   // Machine time of the retrace window that contains t, if any.
   static bool in_retrace(MachineTime t);
 
@@ -168,7 +168,7 @@ class MachineCore : public Machine {
   mutable std::mutex screen_mutex_;
   std::string console_;  // everything printed, as UTF-8, for tests
   TextScreen text_;
-  std::uint8_t mode_ = text_mode_3;
+  std::uint16_t mode_ = text_mode_3;  // BIOS mode, or the VESA number (0x103 is not text mode 3)
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> video_;
   std::uint16_t bank_ = 0;
