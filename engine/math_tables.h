@@ -28,9 +28,12 @@ constexpr std::int32_t cos_of(const CosTable& table, std::uint32_t angle) { retu
 constexpr std::int32_t sin_of(const CosTable& table, std::uint32_t angle) { return table[(256u - angle) & 0x3FF]; }
 
 // Newton's iteration from n itself; floor(sqrt(n)) except for some n = k*k - 1, where it gives k.
-// n = 0 has no defined start (n / n); it gives the root 0, which every caller would use anyway.
+// The domain is 1..65534 (1..2^31 - 1). n = 0 has no defined start (n / n) and gives the root 0,
+// which every caller would use anyway; 16-bit 65535 gives its floor root 255.
 std::uint16_t isqrt16(std::uint16_t n);
 std::uint32_t isqrt32(std::uint32_t n);
+// The iteration itself, step by step; isqrt16 answers from a table made with it.
+std::uint16_t isqrt16_newton(std::uint16_t n);
 
 // The radial light maps: values 0..127, bright centre at (254, 254), falling by one every two
 // texels; the high map is the same plus 128.

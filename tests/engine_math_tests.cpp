@@ -53,12 +53,13 @@ TEST(Isqrt, GivesTheRootsOfTheWorkedExamples) {
   EXPECT_EQ(isqrt32(8), 3u);
   EXPECT_EQ(isqrt16(0), 0);  // no start value exists for 0; every caller uses 0 as its root
   EXPECT_EQ(isqrt32(0), 0u);
+  EXPECT_EQ(isqrt16(65535), 255);  // outside the domain, where the first step would wrap to 0
 }
 
 TEST(Isqrt, Isqrt16IsTheFloorRootExceptFor51NumbersJustBelowASquare) {
   std::vector<int> exceptions;
   for (int n = 1; n <= 65534; ++n) {
-    const int root = isqrt16(static_cast<std::uint16_t>(n));
+    const int root = isqrt16_newton(static_cast<std::uint16_t>(n));
     const int floor_root = static_cast<int>(std::sqrt(static_cast<double>(n)));
     if (root == floor_root) continue;
     ASSERT_EQ(root, floor_root + 1) << n;
@@ -68,6 +69,11 @@ TEST(Isqrt, Isqrt16IsTheFloorRootExceptFor51NumbersJustBelowASquare) {
   ASSERT_EQ(exceptions.size(), 51u);
   EXPECT_EQ(std::vector<int>(exceptions.begin(), exceptions.begin() + 8),
             (std::vector<int>{8, 48, 63, 120, 143, 360, 399, 440}));
+}
+
+TEST(Isqrt, TheTableAnswersEveryNumberAsTheIterationDoes) {
+  for (int n = 0; n <= 65535; ++n)
+    ASSERT_EQ(isqrt16(static_cast<std::uint16_t>(n)), isqrt16_newton(static_cast<std::uint16_t>(n))) << n;
 }
 
 TEST(Isqrt, Isqrt32AgreesWithTheFloorRootOrGivesKJustBelowKSquared) {
