@@ -28,25 +28,14 @@ constexpr unsigned bump_seam_values = (1u << 0) | (1u << 1);   // first_u, first
 
 void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c) {
   scan_triangle<1>(target, shade_corner(a), shade_corner(b), shade_corner(c), 0, [](const Span<1>& s) {
-    std::uint32_t shade = s.values[0];
-    const std::uint32_t step = s.gradients[0];
-    for (int n = 0, x = s.first; n < s.count; ++n, x += s.direction) {
-      s.row_pixels[x] = static_cast<std::uint8_t>(shade >> 16);
-      shade += step;
-    }
+    write_run(s, [](const std::array<std::uint32_t, 1>& shade) { return static_cast<std::uint8_t>(shade[0] >> 16); });
   });
 }
 
 void fill_textured(const FillTarget& target, const std::uint8_t* texture, const FillVertex& a, const FillVertex& b,
                    const FillVertex& c) {
   scan_triangle<2>(target, pair1_corner(a), pair1_corner(b), pair1_corner(c), 0, [texture](const Span<2>& s) {
-    std::uint32_t u = s.values[0], v = s.values[1];
-    const std::uint32_t du = s.gradients[0], dv = s.gradients[1];
-    for (int n = 0, x = s.first; n < s.count; ++n, x += s.direction) {
-      s.row_pixels[x] = texture[texel_index(u, v)];
-      u += du;
-      v += dv;
-    }
+    write_run(s, [texture](const std::array<std::uint32_t, 2>& uv) { return texture[texel_index(uv[0], uv[1])]; });
   });
 }
 
@@ -54,36 +43,30 @@ void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const Fil
                        const FillVertex& c) {
   const std::uint8_t* light_map = maps.light_map;
   const std::uint8_t* texture = maps.texture;
+  // Values: environment u, v, then texture u, v.
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), lit_seam_values,
                    [light_map, texture](const Span<4>& s) {
-                     std::uint32_t eu = s.values[0], ev = s.values[1], tu = s.values[2], tv = s.values[3];
-                     const std::uint32_t deu = s.gradients[0], dev = s.gradients[1];
-                     const std::uint32_t dtu = s.gradients[2], dtv = s.gradients[3];
-                     for (int n = 0, x = s.first; n < s.count; ++n, x += s.direction) {
-                       s.row_pixels[x] =
-                           static_cast<std::uint8_t>(light_map[texel_index(eu, ev)] + texture[texel_index(tu, tv)]);
-                       eu += deu, ev += dev, tu += dtu, tv += dtv;
-                     }
+                     write_run(s, [light_map, texture](const std::array<std::uint32_t, 4>& k) {
+                       return static_cast<std::uint8_t>(light_map[texel_index(k[0], k[1])] +
+                                                        texture[texel_index(k[2], k[3])]);
+                     });
                    });
 }
 
 void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
                         const FillVertex& c) {
   const FillMaps m = maps;
+  // Values: texture u, v, then environment u, v.
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
                    [m](const Span<4>& s) {
-                     std::uint32_t tu = s.values[0], tv = s.values[1], eu = s.values[2], ev = s.values[3];
-                     const std::uint32_t dtu = s.gradients[0], dtv = s.gradients[1];
-                     const std::uint32_t deu = s.gradients[2], dev = s.gradients[3];
-                     for (int n = 0, x = s.first; n < s.count; ++n, x += s.direction) {
-                       const std::uint32_t t = texel_index(tu, tv);
+                     write_run(s, [&m](const std::array<std::uint32_t, 4>& k) {
+                       const std::uint32_t t = texel_index(k[0], k[1]);
                        // The texel's relief moves the light sample by up to 120 columns and rows.
-                       const std::uint32_t e = (texel_index(eu, ev) + m.bump_column_map[t] +
+                       const std::uint32_t e = (texel_index(k[2], k[3]) + m.bump_column_map[t] +
                                                 (static_cast<std::uint32_t>(m.bump_row_map[t]) << 9)) &
                                                map_index_mask;
-                       s.row_pixels[x] = static_cast<std::uint8_t>(m.texture[t] + m.light_map[e]);
-                       tu += dtu, tv += dtv, eu += deu, ev += dev;
-                     }
+                       return static_cast<std::uint8_t>(m.texture[t] + m.light_map[e]);
+                     });
                    });
 }
 

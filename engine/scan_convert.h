@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "engine/fillers.h"
 #include "engine/fixed.h"
@@ -31,6 +32,26 @@ struct Span {
   std::array<std::uint32_t, N> values;     // 16.16
   std::array<std::uint32_t, N> gradients;  // 16.16 per pixel in the drawing direction
 };
+
+// Writes one span: `pixel(values)` gives each pixel's colour from the values, which then add their
+// gradients. The direction is made a constant of the loop, so the loop is only the additions, the
+// map reads and the write.
+template <int N, typename Pixel>
+inline void write_run(const Span<N>& span, Pixel pixel) {
+  auto run = [&span, &pixel](auto step) {
+    std::array<std::uint32_t, N> values = span.values;
+    const std::array<std::uint32_t, N> gradients = span.gradients;
+    std::uint8_t* const row = span.row_pixels;
+    for (int n = span.count, x = span.first; n > 0; --n, x += decltype(step)::value) {
+      row[x] = pixel(values);
+      for (int i = 0; i < N; ++i) values[i] += gradients[i];
+    }
+  };
+  if (span.direction > 0)
+    run(std::integral_constant<int, 1>{});
+  else
+    run(std::integral_constant<int, -1>{});
+}
 
 // Texture coordinates run 0..512 around an object, so across the seam two corners hold values near
 // 0 and near 512: when they differ by 400 or more either way, 512 goes onto the smaller one and
