@@ -91,8 +91,9 @@ struct Engine {
   std::array<FaceRecord, face_save_capacity> face_save_area{};
   std::vector<std::pair<int, int>> sort_stack;  // kept to spare an allocation per frame
 
+  // The right bound follows from the width, so spans stay in their rows whatever was published.
   FillTarget fill_target() const {
-    return {frame_buffer, geometry.width, geometry.height, geometry.right_bound};
+    return {frame_buffer, geometry.width, geometry.height, (geometry.width - 1) * 65536};
   }
 };
 

@@ -269,6 +269,40 @@ TEST(RenderFrame, SpheresInEveryModeAndResolutionCoverAroundDiscsAndStayInTheFra
   }
 }
 
+// Undrawn pixels whose four neighbours are all drawn: a hole in a closed surface.
+int holes(const Screen& screen) {
+  const int w = screen.geometry.width, h = screen.geometry.height;
+  int n = 0;
+  for (int r = 1; r + 1 < h; ++r)
+    for (int c = 1; c + 1 < w; ++c)
+      n += screen.at(r, c) == Screen::untouched && screen.at(r - 1, c) != Screen::untouched &&
+           screen.at(r + 1, c) != Screen::untouched && screen.at(r, c - 1) != Screen::untouched &&
+           screen.at(r, c + 1) != Screen::untouched;
+  return n;
+}
+
+TEST(RenderFrame, ClosedSpheresShowAtMostARareSinglePixelGap) {
+  // Where a long edge restarts from a truncated whole number at its middle row, it can end two
+  // columns short of its neighbour's short edge: the edge rules leave such one-pixel gaps, rarely.
+  // Anything more is a real fault of the edges.
+  int total = 0;
+  for (int choice = 1; choice <= 5; ++choice) {
+    for (int turn = 0; turn < 1024; turn += 97) {
+      Engine engine = three_spheres();
+      engine.poses[0].angle_y = static_cast<std::uint16_t>(turn);
+      engine.poses[0].angle_x = static_cast<std::uint16_t>(turn * 3 & 0x3FF);
+      engine.render_mode = 1;
+      Screen screen(choice);
+      screen.attach(engine);
+      CountingFrameEnd end;
+      render_frame(engine, end);
+      EXPECT_LE(holes(screen), 4) << "choice " << choice << " turn " << turn;
+      total += holes(screen);
+    }
+  }
+  EXPECT_LE(total, 10);
+}
+
 TEST(RenderFrame, DrawsAboutHalfOfAClosedSpheresFacesAndTheFarSideNever) {
   Engine engine = three_spheres();
   engine.first_object = engine.last_object = 0;
