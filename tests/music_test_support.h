@@ -1,5 +1,5 @@
-// Test doubles for the music tests: a machine that records the sound card's port traffic and
-// keeps a small register file so the driver can read back what it wrote, a scheduler that runs
+// Test doubles for the music tests: the general test machine with a sound card that records its
+// port traffic and keeps a small register file so the driver can read back what it wrote, a scheduler that runs
 // the music task by the 120 Hz accumulator rule, and builders for tiny modules.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "music/music_task.h"
 #include "music/mxm_writer.h"
 #include "platform/machine.h"
+#include "tests/fake_machine.h"
 
 namespace music_test {
 
@@ -37,21 +38,22 @@ inline std::ostream& operator<<(std::ostream& out, const RegisterWrite& w) {
              << "}";
 }
 
-class CardMachine : public platform::Machine {
+// The general test machine, with a sound card: port traffic recorded, a register file to read
+// back, card memory, and interrupt-flag changes in the same record.
+class CardMachine : public test_support::FakeMachine {
  public:
-  explicit CardMachine(std::string ultrasnd = "ULTRASND=220,1,1,5,5") {
+  explicit CardMachine(std::string ultrasnd = "ULTRASND=220,1,1,5,5") : FakeMachine(1u << 16) {
     for (const std::string& text : {std::string("PATH=C:\\"), ultrasnd}) {
       if (text.empty()) continue;
-      environment_.insert(environment_.end(), text.begin(), text.end());
-      environment_.push_back(0);
+      environment.insert(environment.end(), text.begin(), text.end());
+      environment.push_back(0);
     }
-    environment_.push_back(0);
+    environment.push_back(0);
   }
 
   std::uint16_t base = 0x220;
   std::vector<PortAccess> accesses;
   std::vector<std::uint8_t> card_memory = std::vector<std::uint8_t>(1 << 20, 0);
-  std::string console;
   // Voice registers as last written: [voice][register].
   std::array<std::array<std::uint16_t, 0x50>, 32> registers{};
   // What reading the ramp control gives: when false the ramp never ends.
@@ -80,7 +82,6 @@ class CardMachine : public platform::Machine {
     return out;
   }
 
-  // --- The card's ports. ---
   void port_out8(std::uint16_t port, std::uint8_t value) override {
     accesses.push_back({true, port, value, false});
     const int offset = port - base;
@@ -116,50 +117,6 @@ class CardMachine : public platform::Machine {
     --interrupt_depth;
     accesses.push_back({true, 0, 'E', false});
   }
-  void dos_print(std::string_view text) override { console += std::string(text); }
-  const std::vector<std::uint8_t>& environment_block() override { return environment_; }
-
-  // --- Everything else is unused by the music code. ---
-  void dos_print_char(std::uint8_t c) override { console += static_cast<char>(c); }
-  [[noreturn]] void dos_exit(int code) override { throw platform::ProgramExit{code}; }
-  [[noreturn]] void fatal_error(std::string_view) override { throw platform::ProgramExit{1}; }
-  platform::Allocation alloc_block(std::uint32_t, std::string_view) override { return {}; }
-  std::uint8_t* alloc_required(std::uint32_t, std::string_view) override { throw platform::ProgramExit{1}; }
-  void free_last_block() override {}
-  platform::LoadedFile load_file(std::string_view) override { throw platform::ProgramExit{1}; }
-  platform::IrqHandler get_irq_handler(int) override { return {}; }
-  void set_irq_handler(int, platform::IrqHandler) override {}
-  void program_timer(std::uint8_t, std::uint16_t) override {}
-  void end_of_interrupt() override {}
-  void enable_key_capture() override {}
-  std::uint8_t last_key() const override { return 0; }
-  void set_last_key(std::uint8_t) override {}
-  std::uint8_t keyboard_port() override { return 0; }
-  std::uint16_t bios_read_key() override { return 0; }
-  bool keyboard_can_answer() override { return false; }
-  void bios_set_mode(std::uint8_t) override {}
-  void bios_set_cursor(std::uint8_t, std::uint8_t) override {}
-  bool vesa_set_mode(std::uint16_t) override { return false; }
-  void vesa_set_bank(std::uint16_t) override {}
-  std::uint8_t* open_video_window() override { return nullptr; }
-  void close_video_window() override {}
-  std::uint8_t* vga_memory() override { return nullptr; }
-  std::uint8_t input_status() override { return 0; }
-  void wait_retrace_start() override {}
-  void dac_write(std::uint8_t, const std::uint8_t*, std::size_t) override {}
-  void dac_read(std::uint8_t, std::uint8_t*, std::size_t) override {}
-  std::uint16_t mouse_reset() override { return 0; }
-  void mouse_show() override {}
-  void mouse_hide() override {}
-  platform::MouseReading mouse_read() override { return {}; }
-  std::uint16_t bios_equipment_word() override { return 0; }
-  void coprocessor_reset() override {}
-  std::uint16_t setup_memory_kb() override { return 0; }
-  std::uint32_t probe_flags(std::uint32_t) override { return 0; }
-  void idle() override {}
-  void busy_wait(std::uint32_t) override {}
-  void trace(std::string_view) override {}
-  platform::MachineTime now() const override { return 0; }
 
  private:
   void store(std::uint16_t value) {
@@ -168,7 +125,6 @@ class CardMachine : public platform::Machine {
     if (register_ < 0x50) registers[voice_][register_] = value;
   }
 
-  std::vector<std::uint8_t> environment_;
   std::uint8_t voice_ = 0;
   std::uint8_t register_ = 0;
   std::uint32_t memory_address_ = 0;
