@@ -75,9 +75,9 @@ TEST(ScenePaths, TablesLieWhereTheScenesReadThem) {
   EXPECT_EQ(surface_path.end(), 34048u);
 }
 
-// Record values the scenes' timing depends on: first and last records of every run, the stated
+// Record values the scenes' timing depends on: first and last records of every run, the
 // edge values, and the light positions worked out by hand. Signed words are given signed.
-TEST(ScenePaths, RecordsHoldTheStatedValues) {
+TEST(ScenePaths, RecordsHoldTheValuesTheScenesRelyOn) {
   struct Case { const char* name; PathLayout table; std::uint32_t record, word; std::int32_t value; };
   const Case cases[] = {
       // Object 0 descends from 25600 while turning to a quarter turn, then holds.
@@ -266,8 +266,8 @@ TEST(ScenePaths, RecordsHoldTheStatedValues) {
         << platform::load_s16(dump(c.name).data() + c.table.word_offset(c.record, c.word)) << ", expected " << c.value;
 }
 
-// The rocking of the surface and the spiral of the lights reach their stated extremes.
-TEST(ScenePaths, CosineDrivenWordsReachTheirStatedExtremes) {
+// The rocking of the surface and the spiral of the lights reach their extremes.
+TEST(ScenePaths, CosineDrivenWordsReachTheirExtremes) {
   std::int16_t lowest = 0, highest = 0;
   for (std::uint32_t i = 592; i < surface_path.records; ++i) {
     // Stored modulo 1024: 512 and up are the negative half of the swing.
@@ -391,7 +391,7 @@ std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes) {
   return hash;
 }
 
-// Pinned from the tables once every stated record above held; a change here is a change of motion.
+// Pinned from the tables once every record above held; a change here is a change of motion.
 TEST(ScenePaths, WholeTablesKeepTheirChecksums) {
   struct Case { const char* name; std::uint32_t fnv1a; };
   for (Case c : {Case{"pair_path", 0x6c5ea07du}, Case{"light_path", 0x8b1a2be4u}, Case{"trio_path", 0xce4af4cau},
