@@ -10,7 +10,7 @@ namespace platform {
 
 struct HostFacts {
   std::vector<std::string> environment;  // "NAME=VALUE" strings in order
-  std::string program_path;              // the executable's own file
+  std::string program_path = "/proc/self/exe";  // the executable's own file
   std::uint64_t physical_memory_bytes = 0;
   // What the extender can hand out (0: the default arena); --memory sets it too.
   std::uint32_t extender_memory_bytes = 0;

@@ -53,6 +53,10 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   const std::uint64_t kb_above_1mb = memory / 1024 > 1024 ? memory / 1024 - 1024 : 0;
   setup_memory_kb_ = static_cast<std::uint16_t>(std::min<std::uint64_t>(kb_above_1mb, 0xFFFF));
   card_base_ = sound_card_base_port(environment_);
+  if (card_base_ != 0) {
+    sound_card_ = std::make_unique<EmulatedSoundCard>();
+    card_ = sound_card_.get();
+  }
   irq0_ = IrqHandler{&MachineCore::system_timer_handler, this};
   width_ = 640;
   height_ = 400;
@@ -107,7 +111,7 @@ void MachineCore::dos_print_char(std::uint8_t c) {
   // The program ends lines with "\n\r"; the console gets plain "\n".
   if (c != '\r') {
     const char* utf8 = c == '\n' ? "\n" : cp437_to_utf8(c);
-    std::fputs(utf8, stdout);
+    if (options_.echo_console) std::fputs(utf8, stdout);
     std::lock_guard lock(screen_mutex_);
     console_ += utf8;
   }
@@ -255,7 +259,7 @@ bool MachineCore::vesa_set_mode(std::uint16_t mode) {
   ModeSize size{};
   if (!vesa_mode_size(mode, size)) return false;
   std::lock_guard lock(screen_mutex_);
-  mode_ = static_cast<std::uint8_t>(mode & 0xFF);
+  mode_ = mode;
   width_ = size.width;
   height_ = size.height;
   // Whole 64 KB banks, so that the bank window never reaches past the memory.

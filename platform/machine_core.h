@@ -14,6 +14,7 @@
 
 #include "platform/arena.h"
 #include "platform/archive/file_source.h"
+#include "platform/emulated_sound_card.h"
 #include "platform/host_facts.h"
 #include "platform/machine.h"
 #include "platform/options.h"
@@ -117,7 +118,7 @@ class MachineCore : public Machine {
   const std::string& console_output() const { return console_; }
   ScreenSnapshot snapshot() const;
   std::uint64_t bios_ticks() const { return bios_ticks_; }
-  std::uint8_t current_mode() const { return mode_; }
+  std::uint16_t current_mode() const { return mode_; }
   // Machine time of the retrace window that contains t, if any.
   static bool in_retrace(MachineTime t);
 
@@ -143,7 +144,8 @@ class MachineCore : public Machine {
   // Called by bios_read_key while the BIOS buffer is empty (host waits for input).
   virtual void wait_for_key() = 0;
 
-  void attach_sound_card(SoundCardPorts* card) { card_ = card; }
+  // The card behind the ports, or nullptr when the environment announces none (--no-sound).
+  EmulatedSoundCard* sound_card() { return sound_card_.get(); }
   // Ends the trace with the exit code and closes it.
   void finish_trace(int exit_code);
   void set_program_path(const std::string& path);
@@ -166,7 +168,7 @@ class MachineCore : public Machine {
   mutable std::mutex screen_mutex_;
   std::string console_;  // everything printed, as UTF-8, for tests
   TextScreen text_;
-  std::uint8_t mode_ = text_mode_3;
+  std::uint16_t mode_ = text_mode_3;  // BIOS mode, or the VESA number (0x103 is not text mode 3)
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> video_;
   std::uint16_t bank_ = 0;
@@ -190,6 +192,7 @@ class MachineCore : public Machine {
   MachineTime timer_programmed_at_ = 0;
   std::uint64_t bios_ticks_ = 0;
 
+  std::unique_ptr<EmulatedSoundCard> sound_card_;
   SoundCardPorts* card_ = nullptr;
   std::uint16_t card_base_ = 0;
 

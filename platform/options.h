@@ -29,6 +29,7 @@ struct Options {
   std::string video;
   std::string trace;
   std::string dump;  // write a table to standard output and exit
+  bool echo_console = true;  // the demo's console output to standard output (tests keep it quiet)
   bool help = false;
   bool version = false;
 };

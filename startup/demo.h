@@ -2,6 +2,7 @@
 // (and for each test) on a machine.
 #pragma once
 
+#include "display/display.h"
 #include "platform/machine.h"
 #include "startup/tick_scheduler.h"
 
@@ -14,8 +15,7 @@ struct Demo {
 
   platform::Machine& machine;
   TickScheduler scheduler;
-  // True while the screen is in VGA mode 0x13; the display keeps it once it lands.
-  bool vga_mode_active = false;
+  display::Display display;
 };
 
 }  // namespace startup

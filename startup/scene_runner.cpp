@@ -49,7 +49,7 @@ void run_scenes(Demo& demo) {
 void shutdown(Demo& demo) {
   platform::Machine& m = demo.machine;
   stop_music(demo);
-  if (!demo.vga_mode_active) m.close_video_window();
+  if (!demo.display.geometry.vga_mode_active) m.close_video_window();
   m.bios_set_mode(platform::text_mode_3);
   m.dos_print(closing_message);
   demo.scheduler.remove_scheduler();

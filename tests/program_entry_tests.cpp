@@ -28,6 +28,7 @@ struct MachineSetup {
 
 EntryRun run_entry(const MachineSetup& setup) {
   platform::Options options;
+  options.echo_console = false;
   options.keys = setup.keys;
   platform::HostFacts facts;
   facts.environment = setup.environment;
@@ -35,7 +36,6 @@ EntryRun run_entry(const MachineSetup& setup) {
   facts.extender_memory_bytes = setup.extender_bytes;
   facts.processor_passes = setup.processor;
   facts.coprocessor_present = setup.coprocessor;
-  facts.program_path = "/nonexistent/zephyra";
   platform::HeadlessHost host(options, facts);
   const int code = host.run([](platform::Machine& m) {
     startup::Demo demo(m);
@@ -114,6 +114,7 @@ TEST(ProgramEntry, AMemoryWarningWaitsForAKeyWhenOneCanCome) {
 
 TEST(ProgramEntry, ThisProcessorAndCoprocessorPass) {
   platform::Options options;
+  options.echo_console = false;
   platform::HeadlessHost host(options, platform::read_host_facts());
   EXPECT_TRUE(startup::processor_is_486(host));
   EXPECT_TRUE(startup::coprocessor_is_387(host));

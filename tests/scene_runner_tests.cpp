@@ -16,6 +16,7 @@ std::vector<std::string> calls_from(const std::vector<std::string>& calls, const
 
 TEST(SceneRunner, ShutdownRestoresTheScreenAndTheTimerInOrder) {
   platform::Options options;
+  options.echo_console = false;
   platform::HeadlessHost host(options, platform::HostFacts{});
   test_support::RecordingMachine recorder(host);
   const int code = host.run([&](platform::Machine&) {
@@ -46,6 +47,7 @@ TEST(SceneRunner, ShutdownRestoresTheScreenAndTheTimerInOrder) {
 
 TEST(SceneRunner, AStopRequestEndsThroughShutdownWithTheClosingMessage) {
   platform::Options options;
+  options.echo_console = false;
   options.until = platform::pit_clock_hz / 2;
   platform::HeadlessHost host(options, platform::HostFacts{});
   const int code = host.run([](platform::Machine& m) {

@@ -34,6 +34,7 @@ struct MenuRun {
 
 MenuRun run_menu(const std::string& data_dir, const std::string& keys, int resolution = 0) {
   platform::Options options;
+  options.echo_console = false;
   options.data_dir = data_dir;
   options.keys = keys;
   options.resolution = resolution;

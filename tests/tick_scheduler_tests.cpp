@@ -75,6 +75,7 @@ TEST(TickScheduler, DisablingTheMusicTaskKeepsItsAccumulator) {
 
 TEST(TickScheduler, RunsOnTheTimerAt120HzOnceInstalledAndGivesTheTimerBack) {
   platform::Options options;
+  options.echo_console = false;
   platform::HeadlessHost host(options, platform::HostFacts{});
   TickScheduler scheduler(host);
   scheduler.prepare_scheduler();

@@ -62,7 +62,7 @@ int HeadlessHost::run(const std::function<void(Machine&)>& program) {
   if (next_shot_ < shots_.size())
     std::fprintf(stderr, "zephyra: the run ended at %.3f s, before %zu of the screenshots\n",
                  static_cast<double>(now_) / pit_clock_hz, shots_.size() - next_shot_);
-  render_sound_to(now_);
+  render_sound_to(now_, true);
   if (wav_.is_open() && !wav_.close()) std::fprintf(stderr, "zephyra: cannot finish --wav %s\n", options_.wav.c_str());
   finish_trace(code);
   return code;
@@ -118,6 +118,7 @@ void HeadlessHost::advance_to(MachineTime target) {
     if (options_.until && !stop_requested_ && *options_.until <= now_) stop_requested_ = true;
   }
   now_ = std::max(now_, target);
+  render_sound_to(now_, false);
   if (stop_signal_received()) stop_requested_ = true;
   if (stop_requested_ && !stop_delivered_) {
     stop_delivered_ = true;
@@ -144,11 +145,20 @@ void HeadlessHost::apply_script_event(const ScriptEvent& event) {
 
 void HeadlessHost::take_shot(MachineTime at) { save_shot(snapshot(), options_.shot_dir, at); }
 
-void HeadlessHost::render_sound_to(MachineTime t) {
-  const std::uint64_t frames = t * output_rate / pit_clock_hz;
-  if (frames <= sound_frames_) return;
-  if (wav_.is_open()) wav_.append_silence(static_cast<std::size_t>(frames - sound_frames_));
-  sound_frames_ = frames;
+void HeadlessHost::render_sound_to(MachineTime t, bool final) {
+  // The sound holds exactly floor(t * 44100 / 1193181) frames at machine time t: the card's own
+  // count may run a frame ahead (kept for the next call) or trail by its resampler's few samples
+  // (made up with silence at the end).
+  const std::uint64_t due = t * output_rate / pit_clock_hz;
+  if (EmulatedSoundCard* card = sound_card()) card->take_output_until(t, pcm_);
+  const std::size_t ready = std::min<std::uint64_t>(pcm_.size() / 2, due - std::min(due, sound_frames_));
+  if (wav_.is_open()) wav_.append(pcm_.data(), ready);
+  pcm_.erase(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(ready * 2));
+  sound_frames_ += ready;
+  if ((final || !sound_card()) && due > sound_frames_) {
+    if (wav_.is_open()) wav_.append_silence(static_cast<std::size_t>(due - sound_frames_));
+    sound_frames_ = due;
+  }
 }
 
 void HeadlessHost::wait_retrace_start() { advance_to(next_retrace_start(now_)); }

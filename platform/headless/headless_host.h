@@ -47,7 +47,7 @@ class HeadlessHost final : public MachineCore {
   void run_tick();
   void apply_script_event(const ScriptEvent& event);
   void take_shot(MachineTime at);
-  void render_sound_to(MachineTime t);
+  void render_sound_to(MachineTime t, bool final);
 
   MachineTime now_ = 0;
   MachineTime next_tick_ = dos_timer_divisor;
@@ -63,6 +63,7 @@ class HeadlessHost final : public MachineCore {
   bool stop_delivered_ = false;
   WavFile wav_;
   std::uint64_t sound_frames_ = 0;
+  std::vector<std::int16_t> pcm_;
 };
 
 }  // namespace platform

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::uint64_t busy_wait_iterations_per_second = 4194304;
 constexpr int refresh_interval_ms = 8;  // the main thread looks for a new picture at ~120 Hz
+// The sound plays this far behind the card: room for the main thread's ~8 ms steps.
+constexpr std::uint32_t audio_latency_frames = 2048;
+constexpr std::uint32_t audio_queue_limit = 44100 / 4;
 
 [[noreturn]] void cannot_start(const std::string& message, int code) {
   std::fprintf(stderr, "zephyra: %s\n", message.c_str());
@@ -86,7 +89,7 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
     want.callback = nullptr;  // queued audio: the card's output is queued as it is made
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio_device_ == 0) std::fprintf(stderr, "zephyra: no sound device (%s); playing without sound\n", SDL_GetError());
-    else SDL_PauseAudioDevice(audio_device_, 0);
+    else start_audio();
   }
 }
 
@@ -228,6 +231,7 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
     if (options_.until && t >= *options_.until) stop_requested_ = true;
     if (stop_signal_received()) stop_requested_ = true;
     if (stop_requested_) wake_.notify_all();
+    play_sound();
     present();
     while (next_shot_ < shots_.size() && shots_[next_shot_] <= t) take_shot(shots_[next_shot_++]);
   }
@@ -312,6 +316,28 @@ void DesktopHost::apply_script(MachineTime t) {
     }
     wake_.notify_all();
   }
+}
+
+void DesktopHost::start_audio() {
+  const std::vector<std::int16_t> silence(audio_latency_frames * 2, 0);
+  SDL_QueueAudio(audio_device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(std::int16_t)));
+  SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+void DesktopHost::play_sound() {
+  EmulatedSoundCard* card = sound_card();
+  if (!card) return;
+  pcm_.clear();
+  card->take_output_until(now(), pcm_);
+  if (audio_device_ == 0) return;
+  // The device's clock and ours drift apart slowly: start again from the latency when the queue
+  // runs dry or grows long.
+  const Uint32 queued = SDL_GetQueuedAudioSize(audio_device_) / 4;
+  if (queued == 0 || queued > audio_queue_limit) {
+    SDL_ClearQueuedAudio(audio_device_);
+    start_audio();
+  }
+  SDL_QueueAudio(audio_device_, pcm_.data(), static_cast<Uint32>(pcm_.size() * sizeof(std::int16_t)));
 }
 
 void DesktopHost::toggle_fullscreen() {

@@ -53,6 +53,9 @@ class DesktopHost final : public MachineCore {
   void apply_script(MachineTime t);
   void present();
   void toggle_fullscreen();
+  void start_audio();
+  // Moves the card's new sound into the device's queue.
+  void play_sound();
   void take_shot(MachineTime at);
 
   Clock::time_point start_;
@@ -63,6 +66,7 @@ class DesktopHost final : public MachineCore {
   int texture_width_ = 0, texture_height_ = 0;
   int sharp_width_ = 0, sharp_height_ = 0;
   unsigned audio_device_ = 0;
+  std::vector<std::int16_t> pcm_;
   bool fullscreen_ = false;
   bool redraw_ = true;  // main thread only: the window needs the picture again
 
