@@ -10,7 +10,9 @@
 #include "engine/math_tables.h"
 #include "engine/table_dump.h"
 #include "platform/arena.h"
+#include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "recording_machine.h"
 
 namespace {
 
@@ -165,78 +167,11 @@ TEST(BumpMaps, OffsetsAreSixTimesTheHeightStepPlusTheTexelsOwnColour) {
         << ", row map " << int(at(maps.row_map, c.column, c.row));
 }
 
-// Only memory is real here: every other operation of the machine is out of the engine's way.
-class ArenaMachine : public platform::Machine {
- public:
-  platform::Arena arena{8u << 20};
-  std::vector<std::string> events;
-
-  platform::Allocation alloc_block(std::uint32_t bytes, std::string_view label) override {
-    events.push_back("alloc " + std::string(label) + " " + std::to_string(bytes));
-    return arena.allocate(bytes, label);
-  }
-  std::uint8_t* alloc_required(std::uint32_t bytes, std::string_view label) override {
-    auto block = alloc_block(bytes, label);
-    if (!block) throw platform::ProgramExit{1};
-    return block.data;
-  }
-  void free_last_block() override {
-    events.push_back("free " + arena.blocks().back().label);
-    arena.release_last();
-  }
-
-  void dos_print(std::string_view) override {}
-  void dos_print_char(std::uint8_t) override {}
-  [[noreturn]] void dos_exit(int code) override { throw platform::ProgramExit{code}; }
-  [[noreturn]] void fatal_error(std::string_view) override { throw platform::ProgramExit{1}; }
-  platform::LoadedFile load_file(std::string_view) override { return {}; }
-  platform::IrqHandler get_irq_handler(int) override { return {}; }
-  void set_irq_handler(int, platform::IrqHandler) override {}
-  void disable_interrupts() override {}
-  void enable_interrupts() override {}
-  void program_timer(std::uint8_t, std::uint16_t) override {}
-  void end_of_interrupt() override {}
-  void enable_key_capture() override {}
-  std::uint8_t last_key() const override { return 0; }
-  void set_last_key(std::uint8_t) override {}
-  std::uint8_t keyboard_port() override { return 0; }
-  std::uint16_t bios_read_key() override { return 0; }
-  bool keyboard_can_answer() override { return false; }
-  void bios_set_mode(std::uint8_t) override {}
-  void bios_set_cursor(std::uint8_t, std::uint8_t) override {}
-  bool vesa_set_mode(std::uint16_t) override { return false; }
-  void vesa_set_bank(std::uint16_t) override {}
-  std::uint8_t* open_video_window() override { return nullptr; }
-  void close_video_window() override {}
-  std::uint8_t* vga_memory() override { return nullptr; }
-  std::uint8_t input_status() override { return 0; }
-  void wait_retrace_start() override {}
-  void dac_write(std::uint8_t, const std::uint8_t*, std::size_t) override {}
-  void dac_read(std::uint8_t, std::uint8_t*, std::size_t) override {}
-  std::uint16_t mouse_reset() override { return 0; }
-  void mouse_show() override {}
-  void mouse_hide() override {}
-  platform::MouseReading mouse_read() override { return {}; }
-  std::uint16_t bios_equipment_word() override { return 0; }
-  void coprocessor_reset() override {}
-  std::uint16_t setup_memory_kb() override { return 0; }
-  std::uint32_t probe_flags(std::uint32_t) override { return 0; }
-  const std::vector<std::uint8_t>& environment_block() override { return environment; }
-  void port_out8(std::uint16_t, std::uint8_t) override {}
-  void port_out16(std::uint16_t, std::uint16_t) override {}
-  std::uint8_t port_in8(std::uint16_t) override { return 0xFF; }
-  std::uint16_t port_in16(std::uint16_t) override { return 0xFFFF; }
-  void idle() override {}
-  void busy_wait(std::uint32_t) override {}
-  void trace(std::string_view) override {}
-  platform::MachineTime now() const override { return 0; }
-
- private:
-  std::vector<std::uint8_t> environment;
-};
-
 TEST(BumpMaps, BuilderTakesColumnRowThenHeightBlocksAndGivesBackOnlyTheHeight) {
-  ArenaMachine machine;
+  platform::Options options;
+  options.echo_console = false;
+  platform::HeadlessHost host(options, platform::HostFacts{});
+  test_support::RecordingMachine machine(host);
   Engine engine{Mesh{}};
   std::vector<std::uint8_t> texture(map_bytes, 2);
   texture[0] = 1;
@@ -244,9 +179,9 @@ TEST(BumpMaps, BuilderTakesColumnRowThenHeightBlocksAndGivesBackOnlyTheHeight) {
   const auto palette = base_colours({{0, 0, 0}, {3, 4, 0}, {0, 0, 0}});
   build_bump_maps(engine, machine, palette.data());
 
-  EXPECT_EQ(machine.events, (std::vector<std::string>{"alloc bump_column_map 262144", "alloc bump_row_map 262144",
-                                                      "alloc height_map 262656", "free height_map"}));
-  ASSERT_EQ(machine.arena.blocks().size(), 2u);
+  EXPECT_EQ(machine.calls, (std::vector<std::string>{"alloc_required bump_column_map", "alloc_required bump_row_map",
+                                                     "alloc_required height_map", "free_last_block"}));
+  ASSERT_EQ(host.arena().describe(), "bump_column_map:262144,bump_row_map:262144");
   const BumpMaps expected = bump_maps_of(texture, palette);
   EXPECT_TRUE(std::equal(expected.column_map.begin(), expected.column_map.end(), engine.maps.bump_column_map));
   EXPECT_TRUE(std::equal(expected.row_map.begin(), expected.row_map.end(), engine.maps.bump_row_map));
