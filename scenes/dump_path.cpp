@@ -4,7 +4,7 @@
 
 namespace scenes {
 
-std::optional<std::vector<std::uint8_t>> path_dump_bytes(std::string_view name, const std::int32_t* cos_table) {
+std::optional<std::vector<std::uint8_t>> path_dump_bytes(std::string_view name) {
   // Each buffer is exactly the table's size, so a generator writing past its end shows up at once
   // under the address sanitizer.
   if (name == "pair_path") {
@@ -14,7 +14,7 @@ std::optional<std::vector<std::uint8_t>> path_dump_bytes(std::string_view name, 
   }
   if (name == "light_path") {
     std::vector<std::uint8_t> bytes(light_path.end());
-    build_light_path(bytes.data(), cos_table);
+    build_light_path(bytes.data(), engine::build_cos_table());
     return bytes;
   }
   if (name == "trio_path") {
@@ -29,7 +29,7 @@ std::optional<std::vector<std::uint8_t>> path_dump_bytes(std::string_view name, 
   }
   if (name == "surface_path") {
     std::vector<std::uint8_t> bytes(surface_path.end());
-    build_surface_path(bytes.data(), cos_table);
+    build_surface_path(bytes.data(), engine::build_cos_table());
     return bytes;
   }
   if (name == "fire_palette") {

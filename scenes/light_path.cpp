@@ -17,7 +17,9 @@ constexpr std::uint32_t count_records = 1510;
 constexpr std::uint32_t spiral_first = 1510;
 
 // Angles here may be negative (a - 938 and the like); the table index wraps around the turn.
-std::int32_t cos_at(const std::int32_t* cos_table, std::int64_t angle) { return cos_table[angle & 0x3FF]; }
+std::int32_t cos_at(const engine::CosTable& cos_table, std::int64_t angle) {
+  return engine::cos_of(cos_table, platform::angle_mask(angle));
+}
 
 // Light positions as words w0..w5 (x1, y1, x2, y2, x3, y3).
 void put_light(std::uint8_t* path_table, std::uint32_t i, int light, std::int64_t x, std::int64_t y) {
@@ -26,7 +28,7 @@ void put_light(std::uint8_t* path_table, std::uint32_t i, int light, std::int64_
 }
 
 // Radius 63 around the centre (C >> 9 of a value near 32263), a full turn every 512 records.
-void build_circle(std::uint8_t* path_table, const std::int32_t* cos_table) {
+void build_circle(std::uint8_t* path_table, const engine::CosTable& cos_table) {
   for (std::uint32_t i = 0; i < circle_records; ++i) {
     const std::int64_t a = 1024 - 2 * static_cast<std::int64_t>(i % 512);
     for (int light = 0; light < 3; ++light)
@@ -51,7 +53,7 @@ void build_light_count(std::uint8_t* path_table) {
 // The radius factor f runs through a cosine once a lap (63 down to -64 and back), so the lights
 // pass through the centre to the far side; the turning direction reverses every lap, and each half
 // lap starts the angle again at 1023.
-void build_spiral(std::uint8_t* path_table, const std::int32_t* cos_table) {
+void build_spiral(std::uint8_t* path_table, const engine::CosTable& cos_table) {
   for (std::uint32_t i = spiral_first; i < light_path.records; ++i) {
     const std::uint32_t q = i - spiral_first;
     const bool odd_lap = (q / 512) % 2 == 1;
@@ -67,7 +69,7 @@ void build_spiral(std::uint8_t* path_table, const std::int32_t* cos_table) {
 
 }  // namespace
 
-void build_light_path(std::uint8_t* path_table, const std::int32_t* cos_table) {
+void build_light_path(std::uint8_t* path_table, const engine::CosTable& cos_table) {
   build_circle(path_table, cos_table);
   build_pulse(path_table);
   build_light_count(path_table);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math_tables.h"
 #include "platform/integer.h"
 
 namespace scenes {
@@ -43,22 +44,22 @@ inline void put_path_word(std::uint8_t* path_table, const PathLayout& table, std
 }
 
 // The generators. path_table needs room for the end of the generator's last table (at most
-// path_table_bytes); cos_table is the engine's 1024-entry cosine table.
+// path_table_bytes).
 // Object 0 descends and turns, object 1 comes in and spins, then both recede and fade (tables A, B).
 void build_pair_path(std::uint8_t* path_table);
 // Three lights on a circle, then on reversing spirals; pulse levels and light counts.
-void build_light_path(std::uint8_t* path_table, const std::int32_t* cos_table);
+void build_light_path(std::uint8_t* path_table, const engine::CosTable& cos_table);
 // Object 2 flies in, then a view distance that swings in and out; three turning angles.
 void build_trio_path(std::uint8_t* path_table);
 // The skull scene's twenty phases: table A for clock 0..1603, table B from clock 1604 on.
 void build_skull_path(std::uint8_t* path_table);
 // Approach distances, a slide along y and a rocking angle on a cosine.
-void build_surface_path(std::uint8_t* path_table, const std::int32_t* cos_table);
+void build_surface_path(std::uint8_t* path_table, const engine::CosTable& cos_table);
 
 // The bytes of one generated table for study ("pair_path", "light_path", "trio_path",
 // "skull_path", "surface_path", "fire_palette"): the generator run into a zero-filled buffer of
 // exactly the table's size, so words it leaves are 0. Nothing for any other name.
-std::optional<std::vector<std::uint8_t>> path_dump_bytes(std::string_view name, const std::int32_t* cos_table);
+std::optional<std::vector<std::uint8_t>> path_dump_bytes(std::string_view name);
 // The names path_dump_bytes knows, for a --help or an error message.
 const std::vector<std::string_view>& path_dump_names();
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/math_tables.h"
 #include "platform/integer.h"
 #include "scenes/fire_palette.h"
 #include "scenes/path_tables.h"
@@ -14,27 +15,15 @@ namespace {
 
 using namespace scenes;
 
-// This test's own copy of the engine's cosine table (a Chebyshev recurrence with its own drift),
-// kept until the engine's builder is in the tree; then the body becomes engine::build_cos_table().
-std::array<std::int32_t, 1024> make_cos_table() {
-  std::array<std::int32_t, 1024> c{};
-  c[0] = 16777216;
-  c[1] = 16776900;
-  for (std::size_t n = 2; n < c.size(); ++n)
-    c[n] = platform::sub32(platform::wrap32((static_cast<std::int64_t>(c[n - 1]) * c[1]) >> 23), c[n - 2]);
-  for (std::int32_t& entry : c) entry /= 520;
-  return c;
-}
-
-const std::int32_t* cos_table() {
-  static const std::array<std::int32_t, 1024> table = make_cos_table();
-  return table.data();
+const engine::CosTable& cos_table() {
+  static const engine::CosTable table = engine::build_cos_table();
+  return table;
 }
 
 const std::vector<std::uint8_t>& dump(const std::string& name) {
   static std::map<std::string, std::vector<std::uint8_t>> dumps;
   auto found = dumps.find(name);
-  if (found == dumps.end()) found = dumps.emplace(name, path_dump_bytes(name, cos_table()).value()).first;
+  if (found == dumps.end()) found = dumps.emplace(name, path_dump_bytes(name).value()).first;
   return found->second;
 }
 
@@ -58,7 +47,8 @@ const Generator generators[] = {
 
 constexpr std::uint8_t marker = 0xA5;
 
-TEST(ScenePaths, TheTestsCosineCopyHoldsTheDriftedEntries) {
+// The worked light and surface values below lean on these drifted entries.
+TEST(ScenePaths, CosineEntriesTheWorkedValuesUseKeepTheirDrift) {
   struct Case { std::size_t index; std::int32_t value; };
   for (Case c : {Case{0, 32263}, Case{1, 32263}, Case{2, 32261}, Case{3, 32258}, Case{256, -38}, Case{512, -32314},
                  Case{767, -183}, Case{768, 15}, Case{1023, 32261}})
@@ -377,12 +367,12 @@ TEST(ScenePaths, FirePaletteRunsFromBlackThroughOrangeToWhite) {
 }
 
 TEST(ScenePaths, DumpKnowsEveryTableAndNothingElse) {
-  for (std::string_view name : path_dump_names()) EXPECT_TRUE(path_dump_bytes(name, cos_table())) << name;
+  for (std::string_view name : path_dump_names()) EXPECT_TRUE(path_dump_bytes(name)) << name;
   EXPECT_EQ(dump("fire_palette").size(), 768u);
   EXPECT_EQ(std::vector<std::uint8_t>(dump("fire_palette").end() - 3, dump("fire_palette").end()),
             (std::vector<std::uint8_t>{0, 0, 0}));
-  EXPECT_FALSE(path_dump_bytes("gradient", cos_table()));
-  EXPECT_FALSE(path_dump_bytes("", cos_table()));
+  EXPECT_FALSE(path_dump_bytes("gradient"));
+  EXPECT_FALSE(path_dump_bytes(""));
 }
 
 std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes) {
