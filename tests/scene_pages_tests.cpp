@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,6 +119,9 @@ struct PageRun {
   bool scenes_returned = false;
   std::string blocks_after;  // the arena when the scenes returned
   std::uint8_t last_key_after = 0;
+  std::string last_call;          // the last state-changing machine call of the scenes
+  bool screen_black_after = false;  // every pixel shows colour 0 when the scenes returned
+  int screen_width_after = 0;
   std::vector<std::string> music;  // what the player was asked, in order
   std::vector<PageTap::Event> events;
   std::optional<platform::ScreenSnapshot> shot;
@@ -159,7 +163,12 @@ PageRun run_scenes(const std::string& test_name, const RunSetup& setup, const Sc
     run.scenes_returned = true;
     run.blocks_after = host.arena().describe();
     run.last_key_after = tap.last_key();
-    run.dac_after = host.snapshot().dac;
+    const platform::ScreenSnapshot screen = host.snapshot();
+    run.dac_after = screen.dac;
+    run.screen_width_after = screen.width;
+    run.screen_black_after =
+        std::all_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint8_t p) { return p == 0; });
+    if (!tap.calls.empty()) run.last_call = tap.calls.back();
     startup::shutdown(demo);
   });
   run.ended_at = host.now();
@@ -226,15 +235,16 @@ TEST(TitleScene, ShowsTwoPagesByTheClockThenStartsMusicAndSetsTheChosenMode) {
 
 struct TitleEnd {
   int choice;
+  int width;
   std::string mode_line;
   std::uint32_t frame_block;  // the frame bytes of the mode, rounded to the arena's 4096
 };
 
 TEST(TitleScene, LeavesMusicOneAndABlackFrameOfTheChosenModeOnTheBlockStack) {
   const TitleEnd cases[] = {
-      {1, "mode choice=1 width=320 height=200", 65536},
-      {2, "mode choice=2 width=640 height=480", 307200},
-      {5, "mode choice=5 width=1280 height=1024", 1310720},
+      {1, 320, "mode choice=1 width=320 height=200", 65536},
+      {2, 640, "mode choice=2 width=640 height=480", 307200},
+      {5, 1280, "mode choice=5 width=1280 height=1024", 1310720},
   };
   for (const TitleEnd& c : cases) {
     const PageRun run =
@@ -244,6 +254,9 @@ TEST(TitleScene, LeavesMusicOneAndABlackFrameOfTheChosenModeOnTheBlockStack) {
     EXPECT_EQ(run.blocks_after,
               start_up_blocks + ",morceau1.mxm:8192,frame_buffer:" + std::to_string(c.frame_block))
         << "choice " << c.choice;
+    EXPECT_EQ(run.screen_width_after, c.width);
+    EXPECT_TRUE(run.screen_black_after) << "choice " << c.choice;
+    EXPECT_EQ(run.last_call, "enable_key_capture") << "the keyboard comes last";
   }
 }
 
