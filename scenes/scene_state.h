@@ -1,12 +1,10 @@
-// What the scenes share beyond the demo's subsystems: the way they reach the music player and the
-// save area of the face slots that a wider drawing reorders.
+// What the scenes share beyond the demo's subsystems: the way they reach the music player.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 #include "platform/machine.h"
-#include "scenes/face_save.h"
 
 namespace scenes {
 
@@ -21,7 +19,6 @@ struct MusicControl {
 
 struct SceneState {
   MusicControl music;
-  FaceSaveArea face_save;
 };
 
 }  // namespace scenes

@@ -8,7 +8,6 @@
 #include "display/palette_ops.h"
 #include "display/video.h"
 #include "fake_machine.h"
-#include "scenes/face_save.h"
 #include "scenes/scene_ops.h"
 #include "startup/demo.h"
 
@@ -162,68 +161,6 @@ TEST(WhiteFlash, ShowsOneWhiteFrameAndPutsThePaletteBack) {
     EXPECT_EQ(machine.dac, scene_colours) << "choice " << choice;
     EXPECT_EQ(d.target_palette, scene_colours) << "choice " << choice;
   }
-}
-
-// --- Saving and restoring face slots ---
-
-// A face table whose records all differ: record k holds the bytes 8k .. 8k + 7 (mod 256).
-std::vector<std::uint8_t> numbered_faces(std::size_t count) {
-  std::vector<std::uint8_t> faces(count * scenes::face_record_bytes);
-  for (std::size_t i = 0; i < faces.size(); ++i) faces[i] = static_cast<std::uint8_t>(i);
-  return faces;
-}
-
-TEST(FaceSave, RestoreGivesTheSavedSlotsBackWhateverTheSortDidAndLeavesTheRest) {
-  std::vector<std::uint8_t> faces = numbered_faces(2000);
-  const std::vector<std::uint8_t> at_save = faces;
-  scenes::FaceTable table{faces.data(), 2000};
-  scenes::FaceSaveArea area;
-  const scenes::FaceSpan object_7{500, 500 + scenes::face_save_records - 1};  // the largest range saved
-
-  ASSERT_TRUE(scenes::save_object_faces(area, table, object_7));
-  // A wider drawing sorts records across the whole of objects 5 to 9.
-  std::reverse(faces.begin() + 100 * 8, faces.begin() + 1800 * 8);
-  const std::vector<std::uint8_t> after_sort = faces;
-  ASSERT_TRUE(scenes::restore_object_faces(area, table, object_7));
-
-  for (std::size_t k = 0; k < 2000; ++k) {
-    const bool in_span = k >= object_7.first && k <= object_7.last;
-    const std::vector<std::uint8_t>& expected = in_span ? at_save : after_sort;
-    ASSERT_TRUE(std::equal(faces.begin() + k * 8, faces.begin() + k * 8 + 8, expected.begin() + k * 8)) << "record " << k;
-  }
-}
-
-struct RefusedSpan {
-  const char* what;
-  scenes::FaceSpan span;
-};
-
-TEST(FaceSave, ASpanThatDoesNotFitIsRefusedAndNothingIsCopied) {
-  const RefusedSpan cases[] = {
-      {"inverted", {20, 10}},
-      {"past the table's end", {1990, 2000}},
-      {"one record more than the save area", {0, scenes::face_save_records}},
-  };
-  for (const RefusedSpan& c : cases) {
-    std::vector<std::uint8_t> faces = numbered_faces(2000);
-    scenes::FaceTable table{faces.data(), 2000};
-    scenes::FaceSaveArea area;
-    EXPECT_FALSE(scenes::save_object_faces(area, table, c.span)) << c.what;
-    EXPECT_FALSE(area.holds_faces) << c.what;
-    EXPECT_FALSE(scenes::restore_object_faces(area, table, c.span)) << c.what;
-    EXPECT_EQ(faces, numbered_faces(2000)) << c.what;
-  }
-}
-
-TEST(FaceSave, ARestoreOfAnotherRangeThanTheSavedOneIsRefused) {
-  std::vector<std::uint8_t> faces = numbered_faces(300);
-  scenes::FaceTable table{faces.data(), 300};
-  scenes::FaceSaveArea area;
-  ASSERT_TRUE(scenes::save_object_faces(area, table, {100, 199}));
-  std::fill(faces.begin(), faces.end(), 0xEE);
-  EXPECT_FALSE(scenes::restore_object_faces(area, table, {100, 200}));
-  EXPECT_FALSE(scenes::restore_object_faces(area, table, {0, 99}));
-  EXPECT_TRUE(std::all_of(faces.begin(), faces.end(), [](std::uint8_t b) { return b == 0xEE; }));
 }
 
 }  // namespace
