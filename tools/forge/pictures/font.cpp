@@ -1,6 +1,6 @@
 #include "tools/forge/pictures/font.h"
 
-#include <array>
+#include <stdexcept>
 #include <string>
 
 #include "tools/forge/pictures/fixed.h"
@@ -65,6 +65,7 @@ constexpr Glyph glyphs[] = {
     {'!', 8, "M0.5 0 L0.5 8 M0.5 11.6 L0.5 11.7"},
     {'?', 19, "A3.6 3.3 3.6 3.3 -165 60 L3.6 8.2 M3.6 11.6 L3.6 11.7"},
     {'\'', 8, "M0.5 0 L0.5 3.5"},
+    {'_', 22, "M0 12.6 L8 12.6"},
     {'/', 16, "M6 -0.5 L0 12.5"},
     {'(', 12, "A5 6 5 7.2 -125 -235"},
     {')', 12, "A-2 6 5 7.2 -55 55"},
@@ -158,21 +159,27 @@ struct Placed {
   std::int32_t cap_height;  // 1/256 pixel
 };
 
-Placed place(char c, const TextLayout& layout) {
+Placed find_placed(char c, const TextLayout& layout) {
   if (c >= 'a' && c <= 'z')
     return {find_glyph(static_cast<char>(c - 'a' + 'A')), mul_q16(layout.cap_height, small_caps_q16)};
   return {find_glyph(c), layout.cap_height};
 }
 
+// A character the font lacks would silently vanish from a picture: refuse it instead.
+Placed place(char c, const TextLayout& layout) {
+  const Placed p = find_placed(c, layout);
+  if (p.glyph == nullptr) throw std::invalid_argument(std::string("the font has no glyph for '") + c + "'");
+  return p;
+}
+
 }  // namespace
 
-bool has_glyph(char c) { return place(c, TextLayout{}).glyph != nullptr; }
+bool has_glyph(char c) { return find_placed(c, TextLayout{}).glyph != nullptr; }
 
 std::int64_t text_width(std::string_view text, const TextLayout& layout) {
   std::int64_t width = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Placed p = place(text[i], layout);
-    if (p.glyph == nullptr) continue;
     // The last glyph counts its pen width, not its gap: the gap is 3 units for every glyph.
     const int halves = (i + 1 == text.size() && p.glyph->c != ' ') ? p.glyph->advance - 6 : p.glyph->advance;
     width += halves * p.cap_height / 24;
@@ -186,7 +193,6 @@ std::vector<Segment> lay_out_text(std::string_view text, std::int64_t x, std::in
   std::int64_t cursor = x;
   for (char c : text) {
     const Placed p = place(c, layout);
-    if (p.glyph == nullptr) continue;
     TextLayout sized = layout;
     sized.cap_height = p.cap_height;
     Pen pen{sized, cursor, y, out};

@@ -23,7 +23,8 @@ struct TextLayout {
 // Width of the laid-out text in 1/256 pixel, from the first pen line to the last.
 std::int64_t text_width(std::string_view text, const TextLayout& layout);
 
-// Segments of the text with its left edge at x and its baseline at y (1/256 pixel).
+// Segments of the text with its left edge at x and its baseline at y (1/256 pixel). A character
+// without a glyph throws std::invalid_argument.
 std::vector<Segment> lay_out_text(std::string_view text, std::int64_t x, std::int64_t y, const TextLayout& layout);
 
 // The same text centred on x.

@@ -1,5 +1,6 @@
 // forge's entry points for pictures: write every picture into the data folder.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "display/colorix.h"
@@ -33,7 +34,14 @@ std::vector<Picture> make_all() {
 }  // namespace pictures
 
 int make_pictures(const std::string& out_dir) {
-  for (const pictures::Picture& p : pictures::make_all()) {
+  std::vector<pictures::Picture> all;
+  try {
+    all = pictures::make_all();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "forge: cannot make the pictures: %s\n", e.what());
+    return 1;
+  }
+  for (const pictures::Picture& p : all) {
     const std::vector<std::uint8_t> bytes = display::write_colorix(
         static_cast<std::uint16_t>(p.width), static_cast<std::uint16_t>(p.height), p.palette, p.pixels);
     const std::string path = out_dir + "/" + p.name;
