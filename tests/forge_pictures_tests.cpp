@@ -141,11 +141,11 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   // Pinned so that any change of a picture's bytes, on any compiler or machine, is seen. After a
   // deliberate change of the art, copy the new value from the failure message.
   const std::map<std::string, std::uint64_t> pinned = {
-      {"menu3.sci", 0x1b3ee5e8065184a5ull},
-      {"txt1.scf", 0xb07ea9e3524d1c18ull},
+      {"menu3.sci", 0x766f18078fdec926ull},
+      {"txt1.scf", 0x3b6d7bf9ef5617fdull},
       {"txt2.scf", 0x47521faa060b6c44ull},
-      {"gfx1.scf", 0x419f5f08b25599dcull},
-      {"gfx2.scf", 0x8f2a05ed771002abull},
+      {"gfx1.scf", 0xb4692a62cd3615fcull},
+      {"gfx2.scf", 0xcdb964164cf2d2aeull},
       {"thanks.scf", 0xfc28c7a1164136a1ull},
       {"staf.scf", 0x289cb041d045320aull},
       {"map.scf", 0x0b29e31c01a510feull},

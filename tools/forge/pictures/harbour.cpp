@@ -24,13 +24,13 @@ void paint_sky(Canvas& canvas) {
       c = add(c, rgb8(120, 150, 190), mul_q16(glow(from_moon - moon_r, 220), 26000));
       // Clouds drifting across, silvered on the side facing the moon.
       const std::int32_t cloud = warped_fbm(x * 180, y * 520, 5, 70000, 3);
-      const std::int32_t body = smoothstep(33000, 46000, cloud);
+      const std::int32_t body = smoothstep(29000, 42000, cloud);
       const std::int32_t rim = mul_q16(body, glow(from_moon - moon_r, 260));
       c = mix(c, rgb8(14, 22, 44), mul_q16(body, 36000));
       c = add(c, rgb8(150, 170, 200), mul_q16(rim, 22000));
       canvas.at(x, y) = c;
     }
-  scatter_stars(canvas, 0, horizon - 30, 12, 13, 55000);
+  scatter_stars(canvas, 0, horizon - 30, 15, 13, 55000);
   // The moon: a pale disc with darker seas, and a faint shadowed limb.
   for (int y = moon_y - moon_r - 2; y <= moon_y + moon_r + 2; ++y)
     for (int x = moon_x - moon_r - 2; x <= moon_x + moon_r + 2; ++x) {
@@ -77,9 +77,14 @@ void add_crane(std::vector<Segment>& s, std::vector<std::vector<Point>>& solids,
     line(base + w0, y, base - w1, y + 26);
   }
   // Jib, counter-jib and the stays from the apex.
-  line(base - 40 * dir, top + 12, base + reach * dir, top + 12);
-  line(base - 40 * dir, top + 20, base + reach * dir, top + 14);
-  for (int x = 0; x < reach; x += 18) line(base + x * dir, top + 12, base + (x + 9) * dir, top + 18);
+  // The jib is a truss: two chords that meet at the tip, braced by a zigzag.
+  line(base - 40 * dir, top + 8, base + reach * dir, top + 12);
+  line(base - 40 * dir, top + 22, base + reach * dir, top + 16);
+  for (int x = -40; x < reach - 12; x += 12) {
+    const int y_low = top + 22 - (x + 40) * 6 / (reach + 40), y_high = top + 8 + (x + 52) * 4 / (reach + 40);
+    line(base + x * dir, y_low, base + (x + 12) * dir, y_high);
+    line(base + (x + 12) * dir, y_high, base + (x + 12) * dir, y_low - 1);
+  }
   line(base, top - 34, base + reach * dir, top + 12);
   line(base, top - 34, base + reach * 55 / 100 * dir, top + 12);
   line(base, top - 34, base - 40 * dir, top + 12);
@@ -99,16 +104,23 @@ void paint_silhouettes(Canvas& canvas) {
   std::vector<std::vector<Point>> solids;
   add_crane(lattice, solids, 120, horizon + 20, 250, 190, 1);
   add_crane(lattice, solids, 300, horizon + 10, 190, 140, 1);
-  // A moored ship: hull, deck house, funnel, mast with its stays.
-  solids.push_back({{380, horizon - 10}, {612, horizon - 16}, {598, horizon + 10}, {396, horizon + 10}});
-  solids.push_back({{540, horizon - 46}, {590, horizon - 46}, {592, horizon - 14}, {536, horizon - 14}});
-  solids.push_back({{556, horizon - 70}, {572, horizon - 70}, {574, horizon - 46}, {554, horizon - 46}});
-  solids.push_back({{410, horizon - 30}, {520, horizon - 30}, {520, horizon - 12}, {410, horizon - 12}});
+  // A moored freighter: a hull whose sheer rises to the bow on the left, containers stacked on
+  // deck, the bridge house aft with its funnel, and a derrick mast forward.
+  solids.push_back({{376, horizon - 22}, {392, horizon - 14}, {600, horizon - 12}, {612, horizon - 20},
+                    {606, horizon + 10}, {396, horizon + 10}});
+  for (int i = 0; i < 7; ++i) {
+    const int x0 = 414 + i * 17, stack = 1 + static_cast<int>(hash3(i, 3, 57) % 3);
+    solids.push_back({{x0, horizon - 14 - stack * 9}, {x0 + 15, horizon - 14 - stack * 9}, {x0 + 15, horizon - 13}, {x0, horizon - 13}});
+  }
+  solids.push_back({{540, horizon - 48}, {588, horizon - 48}, {592, horizon - 13}, {536, horizon - 13}});
+  solids.push_back({{548, horizon - 58}, {584, horizon - 58}, {584, horizon - 48}, {548, horizon - 48}});
+  solids.push_back({{560, horizon - 80}, {574, horizon - 80}, {576, horizon - 58}, {558, horizon - 58}});
   auto line = [&](int x0, int y0, int x1, int y1) { lattice.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
-  line(440, horizon - 12, 440, horizon - 96);
-  line(440, horizon - 96, 392, horizon - 12);
-  line(440, horizon - 96, 548, horizon - 46);
-  line(440, horizon - 80, 470, horizon - 30);
+  line(400, horizon - 16, 400, horizon - 96);
+  line(400, horizon - 96, 380, horizon - 20);
+  line(400, horizon - 96, 548, horizon - 58);
+  line(400, horizon - 80, 440, horizon - 40);
+  line(440, horizon - 40, 440, horizon - 30);
   for (const auto& p : solids) fill_polygon(canvas, p, black);
   const DistanceField field(lattice, width, height, 2);
   paint_solid(canvas, field, 190, black);
@@ -125,13 +137,25 @@ void paint_lamps(Canvas& canvas, const std::vector<Point>& lamps) {
       }
 }
 
+// Lit windows on the ship's bridge and a row of portholes along the hull.
+void paint_windows(Canvas& canvas) {
+  const Rgb warm = rgb8(255, 200, 120);
+  for (int i = 0; i < 6; ++i)
+    if (hash3(i, 4, 59) % 3 != 0)
+      for (int x = 551 + i * 6; x < 555 + i * 6; ++x) canvas.at(x, horizon - 54) = mix(canvas.at(x, horizon - 54), warm, 50000);
+  for (int x = 544; x < 586; x += 7)
+    if (hash3(x, 5, 59) % 2 == 0) canvas.at(x, horizon - 36) = canvas.at(x + 1, horizon - 36) = mix(warm, rgb8(0, 0, 0), 12000);
+  for (int x = 420; x < 596; x += 13) canvas.at(x, horizon - 4) = mix(canvas.at(x, horizon - 4), warm, 30000);
+}
+
 // The quay in front, from the left edge to past the second crane, its edge catching the moon.
 void paint_quay(Canvas& canvas) {
-  fill_polygon(canvas, {{0, horizon + 8}, {360, horizon + 8}, {374, horizon + 30}, {0, horizon + 30}}, rgb8(1, 2, 6));
-  for (int x = 0; x < 362; ++x) canvas.at(x, horizon + 8) = add(canvas.at(x, horizon + 8), rgb8(60, 80, 110), 20000);
-  for (int y = horizon + 30; y < height; ++y)
-    for (int x = 0; x < 374 - (y - horizon - 30) / 2 && x < width; ++x)
-      canvas.at(x, y) = scale(canvas.at(x, y), 30000 + (y - horizon - 30) * 200);
+  fill_polygon(canvas, {{0, horizon + 8}, {362, horizon + 8}, {362, horizon + 30}, {0, horizon + 30}}, rgb8(2, 3, 8));
+  for (int x = 0; x < 362; ++x) canvas.at(x, horizon + 8) = add(canvas.at(x, horizon + 8), rgb8(90, 110, 140), 26000);
+  // Piles under the deck, standing in the water.
+  for (int x = 6; x < 362; x += 22)
+    fill_polygon(canvas, {{x, horizon + 30}, {x + 5, horizon + 30}, {x + 5, horizon + 44}, {x, horizon + 44}}, rgb8(1, 2, 6));
+  fill_polygon(canvas, {{0, horizon + 26}, {362, horizon + 26}, {362, horizon + 31}, {0, horizon + 31}}, rgb8(1, 2, 5));
 }
 
 // The moon's path: glints on the wave crests under the moon, wider and sparser towards the viewer.
@@ -156,8 +180,9 @@ Picture make_harbour() {
   paint_sky(canvas);
   paint_far_shore(canvas);
   paint_silhouettes(canvas);
-  paint_lamps(canvas, {{120, horizon - 258}, {300, horizon - 184}, {440, horizon - 98}, {566, horizon - 52},
-                       {470, horizon - 32}});
+  paint_lamps(canvas, {{120, horizon - 258}, {300, horizon - 184}, {400, horizon - 98}, {567, horizon - 82},
+                       {610, horizon - 22}});
+  paint_windows(canvas);
   reflect_into_water(canvas, horizon + 10, rgb8(2, 6, 16), 26000, 91);
   paint_moon_path(canvas);
   paint_quay(canvas);

@@ -43,15 +43,15 @@ void paint_backdrop(Canvas& canvas) {
 
 void paint_title(Canvas& canvas) {
   TextLayout big;
-  big.cap_height = 26 * 256;
+  big.cap_height = 28 * 256;
   big.tracking = 3 * 256;
   big.slant = 9000;
-  const DistanceField name(lay_out_centred("ZEPHYRA", 160 * 256, 40 * 256, big), width, height, 10);
+  const DistanceField name(lay_out_centred("ZEPHYRA", 160 * 256, 42 * 256, big), width, height, 10);
   ChromeStyle style;
-  style.half = 300;
-  style.bevel = 200;
+  style.half = 440;
+  style.bevel = 300;
   style.outline = 180;
-  style.top = 14, style.bottom = 40;
+  style.top = 12, style.bottom = 44;
   style.glow_colour = rgb8(40, 150, 220);
   style.glow_radius = 10;
   style.glow_strength = 26000;

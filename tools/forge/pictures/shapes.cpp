@@ -8,12 +8,12 @@ namespace forge::pictures {
 
 namespace {
 
-// Even-odd inside test of a point in 1/4 pixel units against the polygon in pixels.
+// Even-odd inside test of a point in 1/16 pixel units against the polygon in pixels.
 bool inside(const std::vector<Point>& points, std::int64_t qx, std::int64_t qy) {
   bool in = false;
   for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-    const std::int64_t xi = points[i].x * 4, yi = points[i].y * 4;
-    const std::int64_t xj = points[j].x * 4, yj = points[j].y * 4;
+    const std::int64_t xi = points[i].x * 16, yi = points[i].y * 16;
+    const std::int64_t xj = points[j].x * 16, yj = points[j].y * 16;
     if ((yi > qy) != (yj > qy)) {
       // Crossing of the edge with the row, compared without division.
       const std::int64_t lhs = (qx - xi) * (yj - yi);
