@@ -57,8 +57,8 @@ void paint_names(Canvas& canvas) {
   });
 
   TextLayout small;
-  small.cap_height = 15 * 256;
-  small.tracking = 4 * 256;
+  small.cap_height = 14 * 256;
+  small.tracking = 3 * 256;
   const char* lines[] = {"and to every coder, pixel artist and musician", "who made the party nights warm"};
   for (int i = 0; i < 2; ++i) {
     const DistanceField closing(lay_out_centred(lines[i], 320 * 256, (422 + i * 26) * 256, small), width, height, 8);

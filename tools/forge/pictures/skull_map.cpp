@@ -1,9 +1,9 @@
 // skullmap.scf: bone for a skull, in eight colours from the black of the sockets to ivory.
 // Layout (the texture wraps once around the head): u runs once around horizontally with the
 // middle of the face at u = 256 and the back of the head at the seam u = 0 / 511; v runs from
-// the crown (v = 0) down to under the jaw (v = 511). Eye sockets centre on (256 ± 58, 212), the
-// nose opening on (256, 282), the upper teeth span v = 330..366 and the lower v = 370..402 over
-// u = 256 ± 80.
+// the crown (v = 0) down to under the jaw (v = 511). Eye sockets centre on (256 ± 60, 214), the
+// nose opening on (256, 284), the upper teeth span v = 330..366 and the lower v = 369..402 over
+// u = 256 ± 88.
 #include <algorithm>
 
 #include "tools/forge/pictures/noise.h"
@@ -22,40 +22,45 @@ std::int32_t ellipse(int x, int y, int cx, int cy, int rx, int ry) {
   return length(static_cast<std::int64_t>(x - cx) * 256 * 256 / rx, static_cast<std::int64_t>(y - cy) * 256 * 256 / ry) / 256;
 }
 
-// Shade 0..1 (Q16) from the sockets, nose and teeth: 0 is a hole, 1 untouched bone.
+// Shade 0..1 (Q16) from the sockets and the nose: 0 is a hole, 1 untouched bone.
 std::int32_t cavities(int x, int y) {
   std::int32_t shade = one;
   for (int side = -1; side <= 1; side += 2) {
     // Sockets fade into the dark over their rim, deepest towards the bottom.
-    const std::int32_t e = ellipse(x, y, face + side * 58, 212, 40, 34);
-    shade = std::min(shade, smoothstep(150 + (y - 212) / 2, 290, e));
+    const std::int32_t e = ellipse(x, y, face + side * 60, 214, 46, 40);
+    shade = std::min(shade, smoothstep(140 + (y - 214), 280, e));
   }
-  // The nose opening: a pear narrowing upwards.
-  const int ny = y - 282;
-  if (ny > -34 && ny < 26) {
-    const int half_width = 8 + (ny + 34) * 14 / 60;
+  // The nose opening: a pear narrowing upwards, split by a thin ridge of bone.
+  const int ny = y - 284;
+  if (ny > -36 && ny < 28) {
+    const int half_width = 5 + (ny + 36) * 16 / 64;
     const int dx = x > face ? x - face : face - x;
-    shade = std::min(shade, std::max(smoothstep(-3, 6, dx - half_width), smoothstep(18, 26, ny)));
+    const std::int32_t hole = std::max(smoothstep(-3, 5, dx - half_width), smoothstep(20, 28, ny));
+    const std::int32_t septum = ny > -10 ? one - smoothstep(0, 3, dx) : 0;
+    shade = std::min(shade, std::max(hole, mul_q16(septum, 30000)));
   }
   return shade;
 }
 
+// Two rows of teeth along a slight smile: rounded enamel, dark gaps, a shadowed gum line.
 std::int32_t teeth(int x, int y, std::int32_t bone) {
   const int dx = x > face ? x - face : face - x;
-  if (dx > 84) return bone;
+  if (dx > 88) return bone;
+  const int curve = dx * dx / 260;  // the rows rise towards the back of the jaw
   for (int row = 0; row < 2; ++row) {
-    const int top = row == 0 ? 330 : 370, bottom = row == 0 ? 366 : 402;
-    if (y < top - 4 || y > bottom + 4) continue;
-    if (y < top || y > bottom) return 6000;  // the dark line where the rows meet the gums
-    // Tooth widths shrink towards the back; gaps between them are dark.
-    const int width = dx < 30 ? 15 : 13;
-    const int in_tooth = ((x - face + 300) % width);
-    const int gap = in_tooth < 2 ? 1 : 0;
-    const int wear = row == 0 ? bottom - y : y - top;  // rounded tips at the biting edge
-    const std::int32_t tip = wear < 5 && (in_tooth < 4 || in_tooth > width - 3) ? 20000 : 0;
-    if (gap) return 9000;
-    return clamp_unit(52000 + (static_cast<std::int32_t>(hash3(x / width, row, 7) >> 20) - 2048) * 3 - tip -
-                      (dx > 70 ? 14000 : 0));
+    const int top = (row == 0 ? 330 : 369) - curve, bottom = (row == 0 ? 366 : 402) - curve;
+    if (y < top - 5 || y > bottom + 5) continue;
+    if (y < top || y > bottom) return row == 0 ? (y < top ? mul_q16(bone, 36000) : 5000) : (y > bottom ? mul_q16(bone, 36000) : 5000);
+    const int tooth_width = dx < 34 ? 17 : 14;
+    const int tx = (x - face + 17 * 30) % tooth_width;
+    if (tx < 2) return 7000;  // the gap between two teeth
+    // Across the tooth the enamel rounds away at both sides; its biting end is rounded too.
+    const int centre_offset = (2 * tx - tooth_width - 1) * 256 / (tooth_width - 2);
+    const std::int32_t across = mul_q16(centre_offset * centre_offset, 60) ;
+    const int from_edge = row == 0 ? bottom - y : y - top;
+    const std::int32_t tip = from_edge < 4 ? (4 - from_edge) * 5000 * std::abs(centre_offset) / 256 : 0;
+    const std::int32_t wear = static_cast<std::int32_t>(hash3((x - face + 17 * 30) / tooth_width, row, 7) >> 20) * 2;
+    return clamp_unit(58000 - across - tip - wear - (dx > 64 ? 12000 : 0));
   }
   return bone;
 }
@@ -83,22 +88,23 @@ Picture make_skull_map() {
   std::vector<std::int32_t> tone(static_cast<std::size_t>(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      // Weathered bone: broad stains and a fine grain, both wrapping around the head.
+      // Weathered bone: faint broad stains and a fine grain, both wrapping around the head.
       const std::int32_t stain = periodic_fbm(x * 1024, y * 1024, 8, 4, 3);
       const std::int32_t grain = periodic_fbm(x * 8192, y * 8192, 64, 2, 4);
-      std::int32_t t = 40000 + (stain - one / 2) / 2 + (grain - one / 2) / 6;
-      // The back of the head and under the jaw lie in shadow; temples are hollow.
+      std::int32_t t = 50000 + (stain - one / 2) / 4 + (grain - one / 2) / 8;
+      // Shape: the back of the head and under the jaw lie in shadow, temples and cheeks are
+      // hollow, brows and cheekbones catch the light.
       const int around = x > face ? x - face : face - x;  // 0 at the face, 256 at the back
-      t -= linearstep(150, 256, around) / 5;
-      t -= mul_q16(linearstep(400, 511, y), 26000);
-      const int temple = around > 128 ? around - 128 : 128 - around;
-      t -= mul_q16(one - linearstep(0, 40, temple), mul_q16(smoothstep(150, 200, y), one - smoothstep(250, 310, y))) / 6;
-      // Brow ridges and cheekbones catch the light.
+      t -= linearstep(140, 256, around) / 5;
+      t -= mul_q16(linearstep(420, 511, y), 24000);
       for (int side = -1; side <= 1; side += 2) {
-        const std::int32_t brow = ellipse(x, y, face + side * 58, 186, 54, 20);
-        t += (one - smoothstep(160, 256, brow)) / 8;
-        const std::int32_t cheek = ellipse(x, y, face + side * 92, 268, 36, 22);
-        t += (one - smoothstep(100, 256, cheek)) / 9;
+        t -= (one - smoothstep(120, 256, ellipse(x, y, face + side * 128, 240, 30, 70))) / 5;
+        t -= (one - smoothstep(100, 256, ellipse(x, y, face + side * 104, 356, 34, 52))) / 4;
+        t += (one - smoothstep(140, 256, ellipse(x, y, face + side * 58, 176, 56, 18))) / 7;
+        t += (one - smoothstep(100, 256, ellipse(x, y, face + side * 96, 272, 36, 20))) / 8;
+        // A dark ring just outside each socket gives it depth.
+        const std::int32_t e = ellipse(x, y, face + side * 60, 214, 46, 40);
+        t -= mul_q16(smoothstep(250, 270, e), one - smoothstep(270, 330, e)) / 6;
       }
       t = mul_q16(t, cavities(x, y));
       t = teeth(x, y, t);
@@ -114,7 +120,7 @@ Picture make_skull_map() {
 
   Canvas canvas(size, size);
   for (std::size_t i = 0; i < tone.size(); ++i) canvas.pixels[i] = bone.at(tone[i]);
-  return with_palette("skullmap.scf", canvas, sample_ramp(bone, 8), 50000);
+  return with_palette("skullmap.scf", canvas, sample_ramp(bone, 8), 60000);
 }
 
 }  // namespace forge::pictures
