@@ -151,9 +151,9 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0x142caf3fbd2f4113ull},
-      {"eyemap.scf", 0x225a2dd1081e6cffull},
-      {"surfmap.scf", 0x4ab6b48bb897008dull},
-      {"fond1.scf", 0x9b0021e4aa1cfcc5ull},
+      {"eyemap.scf", 0xee5002245a7f4ea3ull},
+      {"surfmap.scf", 0x763d6642be7ffefcull},
+      {"fond1.scf", 0x6a0cfbff239d4a47ull},
       {"fond2.scf", 0x73dea32f191c48c0ull},
       {"gfx1b.scx", 0x83eda999e84fbdc7ull},
   };

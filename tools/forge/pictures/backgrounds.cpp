@@ -12,7 +12,7 @@ constexpr int size = 512;
 
 // Height of the stone wall, Q16: 0 in the joints, rising over about a tenth of a stone.
 std::int32_t stone_height(int x, int y) {
-  const CellDistances d = cell_distances(x * 640, y * 640, 3);
+  const CellDistances d = cell_distances(x * 460, y * 460, 3);
   return smoothstep(0, 16000, d.second - d.nearest);
 }
 
@@ -24,13 +24,13 @@ Picture make_stone_background() {
   Canvas canvas(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      // Cells of about 100 pixels; each stone is a low dome rising from its joints, so the
+      // Cells of about 140 pixels; each stone is a low dome rising from its joints, so the
       // difference of its height to the upper left is the light on it.
       const std::int32_t height = stone_height(x, y);
       const std::int32_t facing = height - stone_height(x - 3, y - 3);
-      std::int32_t t = 26000 + (fbm(x * 160, y * 160, 4, 5) - one / 2) / 2;
-      t += facing * 3;
-      t = mul_q16(t, smoothstep(0, 20000, height) / 2 + one / 2);
+      std::int32_t t = 28000 + (fbm(x * 200, y * 200, 4, 5) - one / 2) * 2 / 3;
+      t += facing * 2;
+      t = mul_q16(t, smoothstep(0, 20000, height) * 2 / 5 + one * 3 / 5);
       t = mul_q16(t, one - mul_q16(linearstep(200, 380, length(x - 256, y - 256)), 30000));
       canvas.at(x, y) = stone.at(clamp_unit(t));
     }

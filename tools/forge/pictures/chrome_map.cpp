@@ -20,7 +20,10 @@ Picture make_chrome_map() {
         const std::int32_t cloud = fbm(x * 400, y * 1200, 4, 41);
         c = mix(c, rgb8(230, 240, 250), mul_q16(smoothstep(36000, 52000, cloud), 24000));
         const std::int32_t sun = length((x - 150) * 256, (y - 120) * 256) / 256;
-        c = mix(c, rgb8(255, 255, 255), smoothstep(-60, 0, -sun + 36) + mul_q16(one - linearstep(0, 120, sun), 20000));
+        c = mix(c, rgb8(255, 255, 255), clamp_unit(one - smoothstep(18, 22, sun) + mul_q16(one - linearstep(0, 110, sun), 22000)));
+        // Far mountains, bluish with distance, standing on the horizon.
+        const std::int32_t ridge = horizon - 4 - (clamp(fbm(x * 420, 0, 4, 43) - 18000, 0, one) * 90 >> 16);
+        if (y > ridge) c = mix(rgb8(60, 80, 110), rgb8(36, 44, 60), linearstep(ridge, horizon, y));
       } else {
         c = ground.at(linearstep(horizon, size, y));
         const std::int32_t ridges = fbm(x * 300, (y - horizon) * 2000, 3, 42);
@@ -28,7 +31,8 @@ Picture make_chrome_map() {
       }
       canvas.at(x, y) = c;
     }
-  return quantize("surfmap.scf", canvas, 16, 0, 50000);
+  // Sixteen colours leave wide steps in the sky: a dither several levels wide bridges them.
+  return quantize("surfmap.scf", canvas, 16, 0, 5 * one);
 }
 
 }  // namespace forge::pictures

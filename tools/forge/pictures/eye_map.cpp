@@ -44,11 +44,16 @@ Picture make_eye_map() {
         // Sclera, shadowed towards the edges of the map, with veins.
         c = mix(dac_rgb(colours[7]), dac_rgb(colours[6]), linearstep(iris + 60, 300, r));
         const std::int32_t vein_field = warped_fbm(static_cast<std::int32_t>(angle) * 24, r * 500, 4, 40000, 9);
-        const std::int32_t band = (vein_field * 9) & 0xFFFF;
+        const std::int32_t band = (vein_field * 5) & 0xFFFF;
         const std::int32_t edge = band < one / 2 ? band : one - band;
-        const std::int32_t vein = mul_q16(one - smoothstep(0, 2600, edge), linearstep(iris + 20, 250, r));
-        c = mix(c, dac_rgb(colours[5]), mul_q16(vein, 50000));
+        // Veins thin out towards the iris and vanish before they reach it; a blend of red and
+        // white would fall on the iris's amber, so a vein is either there or not.
+        const std::int32_t vein = mul_q16(one - smoothstep(0, 1800, edge), linearstep(iris + 30, 260, r));
+        if (vein > 36000) c = dac_rgb(colours[5]);
       }
+      // The window's reflection on the cornea, up and left of the pupil.
+      const std::int32_t glint = length((x - centre + 44) * 256, (y - centre + 50) * 256 * 3 / 2) / 256;
+      c = mix(c, dac_rgb(colours[7]), one - smoothstep(13, 16, glint));
       canvas.at(x, y) = c;
     }
   return with_palette("eyemap.scf", canvas, colours, 40000);
