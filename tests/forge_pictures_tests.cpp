@@ -142,7 +142,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   // deliberate change of the art, copy the new value from the failure message.
   const std::map<std::string, std::uint64_t> pinned = {
       {"menu3.sci", 0x766f18078fdec926ull},
-      {"txt1.scf", 0x3b6d7bf9ef5617fdull},
+      {"txt1.scf", 0x7c43b8528e92ea83ull},
       {"txt2.scf", 0x47521faa060b6c44ull},
       {"gfx1.scf", 0xb4692a62cd3615fcull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},
@@ -150,8 +150,8 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"staf.scf", 0x289cb041d045320aull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
-      {"skullmap.scf", 0x142caf3fbd2f4113ull},
-      {"eyemap.scf", 0xee5002245a7f4ea3ull},
+      {"skullmap.scf", 0x4766afbbe2156db0ull},
+      {"eyemap.scf", 0x04caf6e1e780f4ceull},
       {"surfmap.scf", 0x763d6642be7ffefcull},
       {"fond1.scf", 0x6a0cfbff239d4a47ull},
       {"fond2.scf", 0x73dea32f191c48c0ull},

@@ -15,7 +15,7 @@ constexpr int size = 512, centre = 256, pupil = 46, iris = 118;
 // the red of the veins, and two whites.
 const std::vector<Dac>& eye_colours() {
   static const std::vector<Dac> colours{{2, 2, 4},    {6, 14, 28},  {14, 30, 46}, {26, 46, 58},
-                                        {44, 34, 14}, {44, 16, 16}, {42, 40, 40}, {54, 53, 51}};
+                                        {44, 34, 14}, {44, 16, 16}, {38, 36, 36}, {49, 48, 46}};
   return colours;
 }
 

@@ -84,7 +84,8 @@ void add_crack(std::vector<std::int32_t>& tone, int x, int y, int steps, std::ui
 }  // namespace
 
 Picture make_skull_map() {
-  const Ramp bone{rgb8(18, 10, 6), rgb8(70, 46, 26), rgb8(130, 100, 62), rgb8(190, 170, 124), rgb8(226, 214, 176)};
+  // Kept below full brightness: the scene lightens the brightest band of these by a further 44.
+  const Ramp bone{rgb8(16, 9, 5), rgb8(62, 40, 22), rgb8(116, 88, 54), rgb8(170, 150, 108), rgb8(204, 192, 156)};
   std::vector<std::int32_t> tone(static_cast<std::size_t>(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {

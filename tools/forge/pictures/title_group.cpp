@@ -36,8 +36,8 @@ void paint_far_shore(Canvas& canvas) {
   int x = 0;
   for (int i = 0; x < width; ++i) {
     const std::uint32_t h = hash3(i, 0, 31);
-    const int w = 18 + static_cast<int>(h % 40);
-    const int top = horizon - 6 - static_cast<int>((h >> 8) % 18);
+    const int w = 10 + static_cast<int>(h % 44);
+    const int top = horizon - 3 - static_cast<int>((h >> 8) % 13);
     outline.push_back({x, top});
     outline.push_back({x + w, top});
     x += w;
@@ -46,23 +46,25 @@ void paint_far_shore(Canvas& canvas) {
   fill_polygon(canvas, outline, shore);
   for (int i = 0; i < 40; ++i) {
     const std::uint32_t h = hash3(i, 1, 33);
-    const int wx = static_cast<int>(h % width), wy = horizon - 3 - static_cast<int>((h >> 10) % 6);
+    const int wx = static_cast<int>(h % width), wy = horizon - 2 - static_cast<int>((h >> 10) % 4);
     canvas.at(wx, wy) = rgb8(250, 190, 110);
   }
   // Cranes: a tower, a jib and its stays, drawn as thin strokes.
   std::vector<Segment> crane;
   auto line = [&](int x0, int y0, int x1, int y1) { crane.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
   for (int k = 0; k < 2; ++k) {
-    const int base = k == 0 ? 92 : 520, top = horizon - 60 - k * 12, dir = k == 0 ? 1 : -1;
-    line(base - 4, horizon - 8, base, top);
-    line(base + 4, horizon - 8, base, top);
-    line(base - 10 * dir, top + 4, base + 70 * dir, top + 4);
-    line(base, top - 10, base + 70 * dir, top + 4);
-    line(base, top - 10, base - 10 * dir, top + 4);
-    line(base + 52 * dir, top + 4, base + 52 * dir, top + 26);
+    const int base = k == 0 ? 86 : 540, top = horizon - 84 + k * 14, dir = k == 0 ? 1 : -1;
+    line(base - 7, horizon - 4, base - 2, top);
+    line(base + 7, horizon - 4, base + 2, top);
+    for (int y = top + 8; y < horizon - 10; y += 12) line(base - 6, y + 12, base + 6, y);
+    line(base - 16 * dir, top + 4, base + 96 * dir, top + 4);
+    line(base - 16 * dir, top + 9, base + 96 * dir, top + 6);
+    line(base, top - 14, base + 96 * dir, top + 4);
+    line(base, top - 14, base - 16 * dir, top + 4);
+    line(base + 72 * dir, top + 6, base + 72 * dir, top + 40);
   }
   const DistanceField cranes(crane, width, height, 2);
-  paint_solid(canvas, cranes, 150, shore);
+  paint_solid(canvas, cranes, 170, shore);
 }
 
 void paint_name(Canvas& canvas) {
