@@ -1,9 +1,11 @@
 // The program: reads the command line, makes the host and runs the demo on it.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/table_dump.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host_facts.h"
 #include "platform/options.h"
@@ -33,6 +35,33 @@ int play(const platform::Options& options) {
   }
 }
 
+// --dump NAME: one of the demo's tables, as raw little-endian bytes on standard output.
+int dump_table(const platform::Options& options) {
+  std::optional<std::vector<std::uint8_t>> bytes = engine::table_bytes(options.dump);
+  if (!bytes && (options.dump == "bump_column_map" || options.dump == "bump_row_map")) {
+    // The bump maps are made from the relief picture, read as the demo reads it.
+    platform::Options quiet = options;
+    quiet.echo_console = false;
+    platform::HeadlessHost host(quiet, platform::read_host_facts());
+    const int code = host.run([&](platform::Machine& m) {
+      const platform::LoadedFile map = m.load_file("map.scf");
+      if (map.bytes < 778 + 512 * 512) m.fatal_error("    \xFE MAP.SCF : a 512x512 picture needs 262922 bytes\n\r$");
+      bytes = engine::bump_map_bytes(options.dump, map.data + 778, map.data + 10);
+    });
+    if (code != 0) {
+      std::fputs(host.console_output().c_str(), stderr);
+      return code;
+    }
+  }
+  if (!bytes) {
+    std::string names;
+    for (std::string_view n : engine::table_names()) names += (names.empty() ? "" : ", ") + std::string(n);
+    std::fprintf(stderr, "zephyra: --dump: no table named '%s' (there are: %s)\n", options.dump.c_str(), names.c_str());
+    return 2;
+  }
+  return std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,9 +79,6 @@ int main(int argc, char** argv) {
     std::puts("zephyra 0.1.0");
     return 0;
   }
-  if (!options.dump.empty()) {
-    std::fprintf(stderr, "zephyra: no table named '%s' can be dumped yet\n", options.dump.c_str());
-    return 2;
-  }
+  if (!options.dump.empty()) return dump_table(options);
   return play(options);
 }
