@@ -141,13 +141,13 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   // Pinned so that any change of a picture's bytes, on any compiler or machine, is seen. After a
   // deliberate change of the art, copy the new value from the failure message.
   const std::map<std::string, std::uint64_t> pinned = {
-      {"menu3.sci", 0x766f18078fdec926ull},
-      {"txt1.scf", 0x7c43b8528e92ea83ull},
-      {"txt2.scf", 0x47521faa060b6c44ull},
+      {"menu3.sci", 0xe7886eba5c82e2eaull},
+      {"txt1.scf", 0x5a48a3b58b169f77ull},
+      {"txt2.scf", 0x2f0cec512476a75aull},
       {"gfx1.scf", 0xb4692a62cd3615fcull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},
-      {"thanks.scf", 0xb4befa0fde31a85dull},
-      {"staf.scf", 0x289cb041d045320aull},
+      {"thanks.scf", 0x5af7871fcd9c3788ull},
+      {"staf.scf", 0xd3b4fa7eab7cdd71ull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0x4766afbbe2156db0ull},

@@ -17,6 +17,8 @@ class DistanceField {
 
   // 1/256 pixel.
   std::int32_t at(int x, int y) const;
+  // How far distances are exact, 1/256 pixel: every pixel further away reads this value.
+  std::int32_t reach() const { return reach_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -69,7 +69,6 @@ constexpr Glyph glyphs[] = {
     {'/', 16, "M6 -0.5 L0 12.5"},
     {'(', 12, "A5 6 5 7.2 -125 -235"},
     {')', 12, "A-2 6 5 7.2 -55 55"},
-    {'&', 25, "M9.5 12 L2.6 5 A3.7 2.8 2.2 2.5 145 -215 M2.6 5 A3.8 8.8 3.8 3.2 -120 80 L9 6"},
     {'*', 16, "M3 1 L3 7 M0.4 2.5 L5.6 5.5 M5.6 2.5 L0.4 5.5"},
 };
 
@@ -173,8 +172,6 @@ Placed place(char c, const TextLayout& layout) {
 }
 
 }  // namespace
-
-bool has_glyph(char c) { return find_placed(c, TextLayout{}).glyph != nullptr; }
 
 std::int64_t text_width(std::string_view text, const TextLayout& layout) {
   std::int64_t width = 0;

@@ -31,7 +31,5 @@ std::vector<Segment> lay_out_text(std::string_view text, std::int64_t x, std::in
 std::vector<Segment> lay_out_centred(std::string_view text, std::int64_t centre_x, std::int64_t y,
                                      const TextLayout& layout);
 
-// Whether the font draws the character (capitals, digits and the usual punctuation; lowercase letters are drawn as small capitals).
-bool has_glyph(char c);
 
 }  // namespace forge::pictures

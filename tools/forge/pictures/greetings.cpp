@@ -14,7 +14,7 @@ namespace {
 constexpr int width = 640, height = 480;
 
 constexpr const char* groups[] = {
-    "Glass Anchor", "Salt & Iron",   "Ninth Wave",  "Blue Lantern", "Storm Petrel",
+    "Glass Anchor", "Salt and Iron",  "Ninth Wave",  "Blue Lantern", "Storm Petrel",
     "Iron Gull",    "Driftwood",     "Polar Relay", "Foghorn",      "Tidewater",
 };
 
@@ -22,7 +22,7 @@ void paint_heading(Canvas& canvas) {
   TextLayout layout;
   layout.cap_height = 46 * 256;
   layout.tracking = 7 * 256;
-  const DistanceField heading(lay_out_centred("GREETINGS", 320 * 256, 92 * 256, layout), width, height, 26);
+  const DistanceField heading(lay_out_centred("GREETINGS", 320 * 256, 92 * 256, layout), width, height, 32);
   ChromeStyle style;
   style.half = 4 * 256;
   style.top = 92 - 46 - 4;
@@ -33,7 +33,7 @@ void paint_heading(Canvas& canvas) {
   TextLayout small;
   small.cap_height = 16 * 256;
   small.tracking = 6 * 256;
-  const DistanceField from(lay_out_centred("cold harbor sends its best to", 320 * 256, 134 * 256, small), width, height, 10);
+  const DistanceField from(lay_out_centred("cold harbor sends its best to", 320 * 256, 134 * 256, small), width, height, 13);
   paint_glow(canvas, from, 300, rgb8(30, 90, 150), 10, 20000);
   paint_solid(canvas, from, 300, rgb8(120, 190, 230));
 }
@@ -49,7 +49,7 @@ void paint_names(Canvas& canvas) {
     const std::vector<Segment> name = lay_out_centred(groups[i], column_x * 256, baseline * 256, layout);
     strokes.insert(strokes.end(), name.begin(), name.end());
   }
-  const DistanceField field(strokes, width, height, 14);
+  const DistanceField field(strokes, width, height, 18);
   paint_glow(canvas, field, 2 * 256, rgb8(40, 120, 190), 14, 22000);
   paint_under(canvas, field, 2 * 256, 256, 2, 3, rgb8(0, 0, 6), 40000);
   paint_fill(canvas, field, 2 * 256, 2 * 256, [](const FillPoint& p) {
@@ -61,7 +61,7 @@ void paint_names(Canvas& canvas) {
   small.tracking = 3 * 256;
   const char* lines[] = {"and to every coder, pixel artist and musician", "who made the party nights warm"};
   for (int i = 0; i < 2; ++i) {
-    const DistanceField closing(lay_out_centred(lines[i], 320 * 256, (422 + i * 26) * 256, small), width, height, 8);
+    const DistanceField closing(lay_out_centred(lines[i], 320 * 256, (422 + i * 26) * 256, small), width, height, 11);
     paint_glow(canvas, closing, 280, rgb8(200, 120, 40), 8, 16000);
     paint_solid(canvas, closing, 280, rgb8(255, 210, 150));
   }

@@ -46,7 +46,7 @@ void paint_title(Canvas& canvas) {
   big.cap_height = 28 * 256;
   big.tracking = 3 * 256;
   big.slant = 9000;
-  const DistanceField name(lay_out_centred("ZEPHYRA", 160 * 256, 42 * 256, big), width, height, 10);
+  const DistanceField name(lay_out_centred("ZEPHYRA", 160 * 256, 42 * 256, big), width, height, 13);
   ChromeStyle style;
   style.half = 440;
   style.bevel = 300;

@@ -1,9 +1,22 @@
 #include "tools/forge/pictures/text_paint.h"
 
+#include <stdexcept>
+
 namespace forge::pictures {
+
+namespace {
+
+// Beyond its reach a field reads as the reach itself, so an effect that extends that far would
+// cover the whole canvas: a mistake in the picture's code, refused at once.
+void require_reach(const DistanceField& field, std::int32_t extent) {
+  if (extent + 256 > field.reach()) throw std::logic_error("a text effect reaches beyond its distance field");
+}
+
+}  // namespace
 
 void paint_glow(Canvas& canvas, const DistanceField& field, std::int32_t half, Rgb colour, std::int32_t radius,
                 std::int32_t strength) {
+  require_reach(field, half + radius * 256);
   for (int y = 0; y < canvas.height; ++y)
     for (int x = 0; x < canvas.width; ++x) {
       const std::int32_t g = glow(field.at(x, y) - half, radius * 256);
@@ -13,6 +26,7 @@ void paint_glow(Canvas& canvas, const DistanceField& field, std::int32_t half, R
 
 void paint_under(Canvas& canvas, const DistanceField& field, std::int32_t half, std::int32_t extra, int dx, int dy,
                  Rgb colour, std::int32_t opacity) {
+  require_reach(field, half + extra);
   for (int y = 0; y < canvas.height; ++y)
     for (int x = 0; x < canvas.width; ++x) {
       const std::int32_t c = stroke_coverage(field.at(x - dx, y - dy), half + extra);
@@ -22,6 +36,7 @@ void paint_under(Canvas& canvas, const DistanceField& field, std::int32_t half, 
 
 void paint_fill(Canvas& canvas, const DistanceField& field, std::int32_t half, std::int32_t bevel,
                 const std::function<Rgb(const FillPoint&)>& fill) {
+  require_reach(field, half);
   for (int y = 0; y < canvas.height; ++y)
     for (int x = 0; x < canvas.width; ++x) {
       const std::int32_t d = field.at(x, y);

@@ -40,7 +40,7 @@ void paint_name(Canvas& canvas) {
   layout.tracking = 6 * 256;
   layout.slant = 13000;
   const int baseline = 262;
-  const DistanceField name(lay_out_centred("ZEPHYRA", 316 * 256, baseline * 256, layout), width, height, 48);
+  const DistanceField name(lay_out_centred("ZEPHYRA", 316 * 256, baseline * 256, layout), width, height, 57);
   ChromeStyle style;
   style.half = 7 * 256;
   style.bevel = 6 * 256;
@@ -57,7 +57,7 @@ void paint_name(Canvas& canvas) {
   TextLayout small;
   small.cap_height = 24 * 256;
   small.tracking = 9 * 256;
-  const DistanceField party(lay_out_centred("Q7 PARTY 1996", 320 * 256, 330 * 256, small), width, height, 16);
+  const DistanceField party(lay_out_centred("Q7 PARTY 1996", 320 * 256, 330 * 256, small), width, height, 20);
   paint_glow(canvas, party, 2 * 256, rgb8(200, 120, 40), 16, 18000);
   paint_solid(canvas, party, 2 * 256 + 64, rgb8(255, 214, 140));
   // A thin line of light under the name, fading at both ends.

@@ -71,7 +71,7 @@ void paint_name(Canvas& canvas) {
   TextLayout layout;
   layout.cap_height = 52 * 256;
   layout.tracking = 5 * 256;
-  const DistanceField name(lay_out_centred("COLD HARBOR", 320 * 256, 214 * 256, layout), width, height, 40);
+  const DistanceField name(lay_out_centred("COLD HARBOR", 320 * 256, 214 * 256, layout), width, height, 47);
   ChromeStyle style;
   style.half = 5 * 256;
   style.bevel = 4 * 256;
@@ -83,7 +83,7 @@ void paint_name(Canvas& canvas) {
   TextLayout small;
   small.cap_height = 26 * 256;
   small.tracking = 14 * 256;
-  const DistanceField presents(lay_out_centred("presents", 320 * 256, 288 * 256, small), width, height, 14);
+  const DistanceField presents(lay_out_centred("presents", 320 * 256, 288 * 256, small), width, height, 18);
   paint_glow(canvas, presents, 2 * 256, rgb8(40, 110, 170), 14, 24000);
   paint_solid(canvas, presents, 2 * 256, rgb8(200, 228, 245));
 }
