@@ -141,8 +141,8 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   // Pinned so that any change of a picture's bytes, on any compiler or machine, is seen. After a
   // deliberate change of the art, copy the new value from the failure message.
   const std::map<std::string, std::uint64_t> pinned = {
-      {"menu3.sci", 0xe7886eba5c82e2eaull},
-      {"txt1.scf", 0x5a48a3b58b169f77ull},
+      {"menu3.sci", 0x095e90cbeed3536full},
+      {"txt1.scf", 0xcf9b2b074a4babebull},
       {"txt2.scf", 0x2f0cec512476a75aull},
       {"gfx1.scf", 0xb4692a62cd3615fcull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int width = 320, height = 200;
 constexpr int first_line_colour = 0xF1;
+constexpr std::int32_t line_half_width = 215;  // 1/256 pixel: strokes about 1.7 pixels wide
 constexpr int line_top[5] = {80, 98, 118, 140, 160};
 constexpr int line_bottom[5] = {97, 117, 139, 159, 180};
 constexpr const char* line_text[5] = {"320x200", "640x480", "800x600", "1024x768", "1280x1024"};
@@ -32,6 +33,10 @@ void paint_backdrop(Canvas& canvas) {
       canvas.at(x, y) = c;
     }
   scatter_stars(canvas, 0, 120, 9, 5, 52000);
+  // The far shore along the bottom edge, and its glow on the water below it.
+  paint_skyline(canvas, 193, 6, rgb8(3, 5, 14), 19);
+  for (int y = 194; y < height; ++y)
+    for (int x = 0; x < width; ++x) canvas.at(x, y) = mix(rgb8(4, 10, 26), canvas.at(x, 2 * 193 - y), 20000);
   // A panel of dark glass behind the five lines, with a thin steel rim.
   for (int y = 74; y <= 186; ++y)
     for (int x = 70; x < 250; ++x) {
@@ -80,8 +85,8 @@ Picture make_menu() {
   for (int n = 0; n < 5; ++n) {
     const int baseline = (line_top[n] + line_bottom[n] + 1) / 2 + 6;
     fields.emplace_back(lay_out_centred(line_text[n], 160 * 256, baseline * 256, line), width, height, 3);
-    paint_under(canvas, fields.back(), 170, 200, 0, 0, rgb8(0, 0, 0), 50000);
-    paint_solid(canvas, fields.back(), 170, rgb8(255, 255, 255));
+    paint_under(canvas, fields.back(), line_half_width, 200, 0, 0, rgb8(0, 0, 0), 50000);
+    paint_solid(canvas, fields.back(), line_half_width, rgb8(255, 255, 255));
   }
 
   // Entry 0 is never used (the menu shows it as entry 5); entries 1 to 0xF0 hold the painting.
@@ -92,7 +97,7 @@ Picture make_menu() {
     picture.palette[entry * 3 + 0] = picture.palette[entry * 3 + 1] = picture.palette[entry * 3 + 2] = 63;
     for (int y = line_top[n]; y <= line_bottom[n]; ++y)
       for (int x = 0; x < width; ++x)
-        if (stroke_coverage(fields[static_cast<std::size_t>(n)].at(x, y), 170) >= one / 2)
+        if (stroke_coverage(fields[static_cast<std::size_t>(n)].at(x, y), line_half_width) >= one / 2)
           picture.pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(entry);
   }
   return picture;

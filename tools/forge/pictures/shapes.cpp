@@ -47,6 +47,26 @@ std::int32_t disc_coverage(int x, int y, std::int64_t cx, std::int64_t cy, std::
   return clamp_unit(static_cast<std::int32_t>((r - d + 128) * 256));
 }
 
+void paint_skyline(Canvas& canvas, int horizon, int tallest, Rgb colour, std::uint32_t seed) {
+  std::vector<Point> outline{{0, horizon + 1}};
+  for (int i = 0, x = 0; x < canvas.width; ++i) {
+    const std::uint32_t h = hash3(i, 0, seed);
+    const int w = tallest + static_cast<int>(h % static_cast<std::uint32_t>(tallest * 4));
+    const int top = horizon - 3 - static_cast<int>((h >> 8) % static_cast<std::uint32_t>(tallest));
+    outline.push_back({x, top});
+    outline.push_back({x + w, top});
+    x += w;
+  }
+  outline.push_back({canvas.width, horizon + 1});
+  fill_polygon(canvas, outline, colour);
+  for (int i = 0; i < canvas.width / 16; ++i) {
+    const std::uint32_t h = hash3(i, 1, seed);
+    const int x = static_cast<int>(h % static_cast<std::uint32_t>(canvas.width));
+    const int y = horizon - 2 - static_cast<int>((h >> 10) % 3);
+    if (y >= 0 && y < canvas.height) canvas.at(x, y) = rgb8(250, 190, 110);
+  }
+}
+
 void scatter_stars(Canvas& canvas, int top, int bottom, int spacing, std::uint32_t seed, std::int32_t brightness) {
   for (int cy = top / spacing; cy * spacing < bottom; ++cy)
     for (int cx = 0; cx * spacing < canvas.width; ++cx) {

@@ -32,23 +32,7 @@ void paint_sky(Canvas& canvas) {
 // few warm windows.
 void paint_far_shore(Canvas& canvas) {
   const Rgb shore = rgb8(3, 6, 14);
-  std::vector<Point> outline{{0, horizon + 1}, {0, horizon - 10}};
-  int x = 0;
-  for (int i = 0; x < width; ++i) {
-    const std::uint32_t h = hash3(i, 0, 31);
-    const int w = 10 + static_cast<int>(h % 44);
-    const int top = horizon - 3 - static_cast<int>((h >> 8) % 13);
-    outline.push_back({x, top});
-    outline.push_back({x + w, top});
-    x += w;
-  }
-  outline.push_back({width, horizon + 1});
-  fill_polygon(canvas, outline, shore);
-  for (int i = 0; i < 40; ++i) {
-    const std::uint32_t h = hash3(i, 1, 33);
-    const int wx = static_cast<int>(h % width), wy = horizon - 2 - static_cast<int>((h >> 10) % 4);
-    canvas.at(wx, wy) = rgb8(250, 190, 110);
-  }
+  paint_skyline(canvas, horizon, 12, shore, 31);
   // Cranes: a tower, a jib and its stays, drawn as thin strokes.
   std::vector<Segment> crane;
   auto line = [&](int x0, int y0, int x1, int y1) { crane.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
