@@ -92,7 +92,7 @@ Picture make_skull_map() {
       // Weathered bone: faint broad stains and a fine grain, both wrapping around the head.
       const std::int32_t stain = periodic_fbm(x * 1024, y * 1024, 8, 4, 3);
       const std::int32_t grain = periodic_fbm(x * 8192, y * 8192, 64, 2, 4);
-      std::int32_t t = 50000 + (stain - one / 2) / 4 + (grain - one / 2) / 8;
+      std::int32_t t = 50000 + (stain - one / 2) / 7 + (grain - one / 2) / 8;
       // Shape: the back of the head and under the jaw lie in shadow, temples and cheeks are
       // hollow, brows and cheekbones catch the light.
       const int around = x > face ? x - face : face - x;  // 0 at the face, 256 at the back
