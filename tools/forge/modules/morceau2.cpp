@@ -166,6 +166,10 @@ void write_lead(Pattern& p, const Phrase (&notes)[N], int octave, int loudness) 
   p.echo(lead, lead_echo, 3, 40);
 }
 
+void release_unused(Pattern& p) {
+  for (std::uint32_t c : {lead, lead_echo, chord_arp, arp_echo, harmony, harmony_echo}) p.release_if_unused(c);
+}
+
 void set_stereo(Pattern& p) {
   p.effect(0, lead_echo, fx::set_panning, 200);
   p.effect(0, arp_echo, fx::set_panning, 60);
@@ -207,6 +211,7 @@ music::MxmSong morceau2() {
     write_drums(p, {.kick = true, .snare = false});
     write_bass(p, main_harmony, main_harmony.degrees[0]);
     write_arpeggio(p, main_harmony, 30);
+    release_unused(p);
     song.patterns.push_back(p.take());
   }
   {  // 1: the first melody.
@@ -216,6 +221,7 @@ music::MxmSong morceau2() {
     write_bass(p, main_harmony, main_harmony.degrees[0]);
     write_arpeggio(p, main_harmony, 20);
     write_lead(p, melody_a, 4, 44);
+    release_unused(p);
     song.patterns.push_back(p.take());
   }
   {  // 2: the answer, over stabs, hats in sixteenths.
@@ -225,6 +231,7 @@ music::MxmSong morceau2() {
     write_bass(p, main_harmony, breakdown_harmony.degrees[0]);
     write_stabs(p, main_harmony);
     write_lead(p, melody_b, 4, 44);
+    release_unused(p);
     song.patterns.push_back(p.take());
   }
   {  // 3: the breakdown, no kick, long notes.
@@ -234,6 +241,7 @@ music::MxmSong morceau2() {
     write_bass(p, breakdown_harmony, main_harmony.degrees[0]);
     write_arpeggio(p, breakdown_harmony, 26);
     write_lead(p, melody_long, 4, 40);
+    release_unused(p);
     song.patterns.push_back(p.take());
   }
   {  // 4: the climax, the melody high with a harmony a third under it.
@@ -248,6 +256,7 @@ music::MxmSong morceau2() {
       under[i] = {melody_climax[i].row, melody_climax[i].degree - 2, melody_climax[i].length};
     write_melody(p, harmony, under, std::size(under), 4, 28);
     p.echo(harmony, harmony_echo, 3, 40);
+    release_unused(p);
     song.patterns.push_back(p.take());
   }
   return song;

@@ -58,6 +58,12 @@ void Pattern::echo(std::uint32_t from, std::uint32_t to, std::uint32_t delay, in
   }
 }
 
+void Pattern::release_if_unused(std::uint32_t channel) {
+  for (std::uint32_t row = 0; row < data_.rows; ++row)
+    if (at(row, channel).note != 0) return;
+  cell(0, channel).note = key_off;
+}
+
 std::uint8_t degree_note(const Key& key, int degree, int octave) {
   const int octaves = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
   const int within = degree - 7 * octaves;

@@ -45,6 +45,10 @@ class Pattern {
   // the end dropped: the tracker's echo.
   void echo(std::uint32_t from, std::uint32_t to, std::uint32_t delay, int percent);
 
+  // A key-off at the first row of a channel that has no note in the pattern, so that a looped
+  // sound from the pattern before does not ring on under it.
+  void release_if_unused(std::uint32_t channel);
+
   std::uint32_t rows() const { return data_.rows; }
   const music::MxmCell& at(std::uint32_t row, std::uint32_t channel) const;
   music::MxmPatternData take() { return std::move(data_); }
