@@ -39,12 +39,13 @@ struct ModuleFacts {
   std::uint32_t sample_values;
   std::uint32_t short_patterns;  // patterns of 16 rows, and as many of 48; the rest have 64
   double seconds_to_render;
+  std::uint64_t hash;  // FNV-1a of the file
 };
 
 constexpr ModuleFacts modules[] = {
-    {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40},
-    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48},
-    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112},
+    {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x93f142a0bf0c8729},
+    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0xeb7dbaa2498fa578},
+    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x5ea4a3a767c47b72},
 };
 
 void PrintTo(const ModuleFacts& facts, std::ostream* out) { *out << facts.file; }
@@ -229,6 +230,18 @@ TEST_P(ForgedModules, PlayedThroughTheCardTheMixIsHeardAndStaysBelowFullScale) {
   wav.append(mix.pcm.data(), mix.pcm.size() / 2);
   EXPECT_TRUE(wav.close());
   std::printf("%s: peak %d, rms %.0f, %s\n", facts.file, mix.peak, mix.rms, path.c_str());
+}
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+// The modules are part of the demo: a change of a single sample value or note shows here, and
+// the same bytes must come out of every compiler and machine.
+TEST_P(ForgedModules, BytesAreThePinnedOnes) {
+  EXPECT_EQ(fnv1a(module()), GetParam().hash) << "now 0x" << std::hex << fnv1a(module());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ForgedModules, ::testing::ValuesIn(modules),
