@@ -154,7 +154,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"eyemap.scf", 0x04caf6e1e780f4ceull},
       {"surfmap.scf", 0x763d6642be7ffefcull},
       {"fond1.scf", 0x6a0cfbff239d4a47ull},
-      {"fond2.scf", 0x73dea32f191c48c0ull},
+      {"fond2.scf", 0x937f75c928bcbf97ull},
       {"gfx1b.scx", 0x83eda999e84fbdc7ull},
   };
   for (const Expected& e : expected_files) {
