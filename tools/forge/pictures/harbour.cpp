@@ -68,7 +68,7 @@ void paint_far_shore(Canvas& canvas) {
 // hanging hook. `dir` chooses which way the jib points.
 void add_crane(std::vector<Segment>& s, std::vector<std::vector<Point>>& solids, int base, int ground, int tall,
                int reach, int dir) {
-  auto line = [&](int x0, int y0, int x1, int y1) { s.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
+  auto line = [&](int x0, int y0, int x1, int y1) { s.push_back(pixel_segment(x0, y0, x1, y1)); };
   const int top = ground - tall;
   // Portal legs and the lattice of the tower.
   line(base - 22, ground, base - 8, top + 40);
@@ -120,7 +120,7 @@ void paint_silhouettes(Canvas& canvas) {
   solids.push_back({{540, horizon - 48}, {588, horizon - 48}, {592, horizon - 13}, {536, horizon - 13}});
   solids.push_back({{548, horizon - 58}, {584, horizon - 58}, {584, horizon - 48}, {548, horizon - 48}});
   solids.push_back({{560, horizon - 80}, {574, horizon - 80}, {576, horizon - 58}, {558, horizon - 58}});
-  auto line = [&](int x0, int y0, int x1, int y1) { lattice.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
+  auto line = [&](int x0, int y0, int x1, int y1) { lattice.push_back(pixel_segment(x0, y0, x1, y1)); };
   line(400, horizon - 16, 400, horizon - 96);
   line(400, horizon - 96, 380, horizon - 20);
   line(400, horizon - 96, 548, horizon - 58);
