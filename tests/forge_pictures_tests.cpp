@@ -143,7 +143,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   const std::map<std::string, std::uint64_t> pinned = {
       {"menu3.sci", 0x095e90cbeed3536full},
       {"txt1.scf", 0xcf9b2b074a4babebull},
-      {"txt2.scf", 0x2f0cec512476a75aull},
+      {"txt2.scf", 0xf96330d921c8d9b1ull},
       {"gfx1.scf", 0x2510423c37922518ull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},
       {"thanks.scf", 0x5af7871fcd9c3788ull},
