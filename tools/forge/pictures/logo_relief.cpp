@@ -30,8 +30,8 @@ std::vector<std::int32_t> upright_heights() {
   const DistanceField letters(strokes, width, height, 8);
 
   // The frame: a rounded rectangle traced as four strokes, and a wave under the name.
-  std::vector<Segment> frame{{14 * 256, 14 * 256, 307 * 256, 14 * 256}, {307 * 256, 14 * 256, 307 * 256, 187 * 256},
-                             {307 * 256, 187 * 256, 14 * 256, 187 * 256}, {14 * 256, 187 * 256, 14 * 256, 14 * 256}};
+  std::vector<Segment> frame{pixel_segment(14, 14, 307, 14), pixel_segment(307, 14, 307, 187),
+                             pixel_segment(307, 187, 14, 187), pixel_segment(14, 187, 14, 14)};
   for (int x = 40; x < 282; x += 4) {
     const std::int64_t y0 = 172 * 256 + sin_q16(static_cast<std::uint32_t>(x * 1024)) * 4 / 256;
     const std::int64_t y1 = 172 * 256 + sin_q16(static_cast<std::uint32_t>((x + 4) * 1024)) * 4 / 256;
