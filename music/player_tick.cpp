@@ -121,11 +121,15 @@ struct Tick {
   }
 
   void reset_instrument(ChannelState& channel) {
-    if (channel.sample != 0) {
-      change_volume(channel, at(channel.sample)[mxm::sample_volume_at]);
-      if (!(s.flags & mxm::flag_keep_channel_panning)) channel.panning = at(channel.sample)[mxm::sample_panning_at];
-    }
+    reset_volume(channel);
     restart_envelopes(channel);
+  }
+
+  // The sample's own volume and panning (the panning not when the module keeps the channel's).
+  void reset_volume(ChannelState& channel) {
+    if (channel.sample == 0) return;
+    change_volume(channel, at(channel.sample)[mxm::sample_volume_at]);
+    if (!(s.flags & mxm::flag_keep_channel_panning)) channel.panning = at(channel.sample)[mxm::sample_panning_at];
   }
 
   // The key goes down again: envelopes, fadeout, auto-vibrato and the effect waveforms start over.
@@ -147,7 +151,9 @@ struct Tick {
     const bool instrument_given = entry.instrument != 0 && entry.instrument <= s.instrument_count;
     if (instrument_given) channel.instrument = entry.instrument;
     if (entry.note == mxm::note_key_off) {
+      // With an instrument number the volume comes back, but the key stays up and fades.
       release_key(channel, by_note_delay);
+      if (instrument_given) reset_volume(channel);
       return;
     }
     if (entry.note >= 1 && entry.note <= mxm::last_note && channel.instrument != 0) {
@@ -353,7 +359,13 @@ struct Tick {
   }
 
   void run_tremolo(ChannelState& channel, OutputChange& change) {
-    const int wave = s.waveforms[channel.tremolo_waveform & 3][channel.tremolo_position];
+    int wave = s.waveforms[channel.tremolo_waveform & 3][channel.tremolo_position];
+    // The original tracker's ramp tremolo turns its slope over by the vibrato's half period,
+    // not its own: where the two halves differ, the ramp runs the other way.
+    if ((channel.tremolo_waveform & 3) == 1 && (channel.vibrato_position >= 128) != (channel.tremolo_position >= 128)) {
+      const int magnitude = 64 - (wave < 0 ? -wave : wave);
+      wave = channel.tremolo_position < 128 ? magnitude : -magnitude;
+    }
     change.volume += wave * channel.tremolo_depth / 16;
     channel.tremolo_position = static_cast<std::uint8_t>(channel.tremolo_position + 4 * channel.tremolo_speed);
   }

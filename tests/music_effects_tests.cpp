@@ -260,6 +260,10 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
       {"a release without a volume envelope mutes; a volume command brings the fading note back",
        {note(49), MxmCell{97, 0, 0, 0, 0}, column(0x50)}, 2, heard_volume, {128, 128, 0, 0, 96, 80},
        [](MxmSong& s) { s.instruments[0].fadeout = 4096; }},
+      {"a key-off with an instrument number brings the volume back and fades",
+       {note(49), MxmCell{97, 1, 0, 0, 0}, {}}, 1, heard_volume, {128, 128, 96}, [](MxmSong& s) {
+         s.instruments[0].fadeout = 8192;
+       }},
       {"a sustain point at the loop's end loops while the key is held",
        {note(49)}, 6, heard_volume, {128, 64, 128, 64, 128, 64}, [](MxmSong& s) {
          s.instruments[0].volume_envelope = envelope({{2, 64}, {2, 0}, {0, 32}}, 1, 0, 1);
