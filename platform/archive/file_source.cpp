@@ -83,6 +83,10 @@ LoadedFile load_archive_member(ByteFile& executable, const ArchiveEntry& entry, 
     error = damaged_message(name, "its archive member has no packed-file signature");
     return {};
   }
+  if (!header.fixed_parts_intact) {
+    error = damaged_message(name, "its archive member's header is damaged");
+    return {};
+  }
   if (packed_header_bytes + static_cast<std::uint64_t>(header.stream_bytes) != entry.member_bytes) {
     error = damaged_message(name, "its archive member does not match its directory entry");
     return {};
