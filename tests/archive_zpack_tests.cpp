@@ -34,7 +34,8 @@ class ArchiveZpack : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(zpack_path)) GTEST_SKIP() << "zpack is not built";
-    dir = test_support::scratch_dir("zpack");
+    // A folder per test: ctest runs the tests side by side.
+    dir = test_support::scratch_dir(std::string("zpack-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir + "/data");
     std::vector<std::uint8_t> picture(50000);
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i * i >> 9);

@@ -32,7 +32,7 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
   const std::string temporary = path + ".zpack-part";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;
   std::error_code error;
   if (written && closed && !permissions_of.empty())
