@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive_fixtures.h"
+#include "platform/archive/archive_directory.h"
 #include "platform/archive/byte_file.h"
+#include "platform/integer.h"
 #include "test_support.h"
 
 namespace {
@@ -95,6 +98,20 @@ TEST_F(ArchiveZpack, PackAndUnpackRoundTripAndRefuseBadData) {
     EXPECT_EQ(zpack(arguments), 1) << arguments;
   }
   EXPECT_FALSE(fs::exists(dir + "/x"));
+}
+
+TEST_F(ArchiveZpack, ExtractWritesNothingOutsideItsFolderWhateverTheDirectorySays) {
+  std::vector<std::uint8_t> exe = archive_test::executable_with({{"AB.CDE", bytes_of("payload")}});
+  // The stored name becomes "../ABCDE" (8 characters, as long as the original with its zero).
+  const std::size_t directory = platform::load_u32(exe.data() + exe.size() - 4) + 20;
+  platform::archive::scramble_directory(exe.data() + directory, 20);
+  std::copy_n("../ABCDE", 8, exe.begin() + static_cast<std::ptrdiff_t>(directory));
+  platform::archive::scramble_directory(exe.data() + directory, 20);
+  write_bytes(dir + "/evil", exe);
+  fs::create_directories(dir + "/inner");
+  EXPECT_EQ(zpack("extract " + dir + "/evil " + dir + "/inner/out"), 1);
+  EXPECT_FALSE(fs::exists(dir + "/inner/abcde"));
+  EXPECT_FALSE(fs::exists(dir + "/inner/out/../abcde"));
 }
 
 TEST_F(ArchiveZpack, TheBuiltProgramCarriesAnArchive) {
