@@ -1,6 +1,7 @@
 #include "platform/archive/unpack_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -57,10 +58,10 @@ std::uint16_t StreamInput::finish_crc() {
 UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes) {
   const std::uint8_t* at = input.cursor();
   const std::uint8_t* end = input.limit();
-  bool ran_out = false;
+  bool ran_out = false;  // a byte was asked for past the end, or the file could not be read
 
   auto top_up = [&] {
-    input.top_up(at);
+    if (!input.top_up(at)) ran_out = true;
     at = input.cursor();
     end = input.limit();
   };
@@ -131,7 +132,19 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
   std::uint32_t produced = 0;
   for (;;) {
     // Every item takes at least one input byte, so a stream that never ends runs out here.
-    if (ran_out || input.failed()) break;
+    if (ran_out) break;
+    // A row of literals inside the current control word: their bytes lie side by side in the
+    // input, so they go across in one copy. The word's last bit is left to the plain path,
+    // because taking it reads the next word before that literal's byte.
+    const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
+    if (row > 1) {
+      const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
+      std::memcpy(out + produced, at, fits);
+      at += fits;
+      produced += static_cast<std::uint32_t>(fits);
+      word >>= fits;
+      left -= static_cast<int>(fits);
+    }
     if (bit() == 1) {
       const unsigned literal = next_byte();
       if (ran_out) break;
@@ -162,8 +175,10 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     if (length > out_bytes - produced) return UnpackStatus::writes_past_end;
     std::uint8_t* to = out + produced;
     const std::uint8_t* from = to - distance;
-    if (distance >= length && length > 16) {
-      std::memcpy(to, from, length);
+    if (distance >= 8 && out_bytes - produced >= length + 8) {
+      // Eight bytes at a time, never reading a byte this copy has still to write; the last
+      // chunk may spill past the copy, into room the output still has.
+      for (unsigned i = 0; i < length; i += 8) std::memcpy(to + i, from + i, 8);
     } else {
       // Short or overlapping: each byte may be one this copy has just written.
       for (unsigned i = 0; i < length; ++i) to[i] = from[i];
