@@ -137,8 +137,8 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     // input, so they go across in one copy. The word's last bit is left to the plain path,
     // because taking it reads the next word before that literal's byte.
     const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
-    if (row > 1) {
-      const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
+    const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
+    if (row > 1 && fits != 0) {
       std::memcpy(out + produced, at, fits);
       at += fits;
       produced += static_cast<std::uint32_t>(fits);
