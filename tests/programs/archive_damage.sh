@@ -26,12 +26,18 @@ flip() {  # flip FILE OFFSET: inverts one byte
 }
 expect_damage() {  # expect_damage NAME: runs $work/NAME, which must end with code 1 and one line
   set +e
-  timeout 120 "$work/$1" --headless --until 5 > /dev/null 2> "$work/$1.err"; code=$?
+  timeout 120 "$work/$1" --headless --until 5 > "$work/$1.out" 2> "$work/$1.err"; code=$?
   set -e
   [ "$code" -eq 1 ] || fail "$1: exit code $code, not 1"
-  [ "$(wc -l < "$work/$1.err")" -eq 1 ] || fail "$1: not a one-line message: $(cat "$work/$1.err")"
+  # A damaged archive is refused before the program starts (standard error); a damaged member
+  # ends it through the console, on standard output, as every fatal error does.
+  if [ -s "$work/$1.err" ]; then
+    [ "$(wc -l < "$work/$1.err")" -eq 1 ] || fail "$1: not a one-line message: $(cat "$work/$1.err")"
+    grep -q "Damaged" "$work/$1.err" || fail "$1: the message does not say what is damaged"
+  else
+    tail -n 1 "$work/$1.out" | grep -q "Damaged" || fail "$1: no damage message: $(tail -n 1 "$work/$1.out")"
+  fi
 }
-
 # Cuts inside the header, directory and trailer, and half-way through the members when there are any.
 first=$(awk 'NR > 1 && $4 ~ /^[0-9]+$/ { print $4; exit }' "$work/list.txt")
 cuts="1 12"
