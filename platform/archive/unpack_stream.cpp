@@ -105,7 +105,7 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
   };
 
   // Distance of a long copy from its high part: 1..512, 513..1024, ..., 4097..8192 as the code
-  // grows. The high part is kept in 8 bits, as the format's decoder always has.
+  // grows. The high part is worked in 8 bits: its sums wrap at 256, as the code is defined.
   auto long_distance = [&](unsigned low_byte) {
     unsigned high = 0xFE + bit();
     if (bit() == 0) {
