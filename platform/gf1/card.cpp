@@ -187,13 +187,13 @@ void Card::run_updates(std::uint64_t count) {
   const bool audible = (reset_ & reset_dac_enable) && (mix_control_ & mix_line_out_off) == 0;
   while (count > 0) {
     const int block = static_cast<int>(std::min<std::uint64_t>(count, block_updates));
-    std::fill(accumulators_.begin(), accumulators_.begin() + 2 * block, 0);
+    std::fill(accumulators_.begin(), accumulators_.begin() + 2 * block, std::int64_t{0});
     if (running) {
       for (int i = 0; i < active_voices_; ++i) mix_voice_(voices_[static_cast<std::size_t>(i)], memory_.data(), accumulators_.data(), block);
     }
     for (int i = 0; i < 2 * block; ++i) {
-      const std::int32_t sample = audible ? (accumulators_[static_cast<std::size_t>(i)] + 128) >> 8 : 0;
-      frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp(sample, -32768, 32767));
+      const std::int64_t sample = audible ? (accumulators_[static_cast<std::size_t>(i)] + (1 << 24)) >> 25 : 0;
+      frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp<std::int64_t>(sample, -32768, 32767));
     }
     resampler_.push(frames_.data(), static_cast<std::size_t>(block));
     count -= static_cast<std::uint64_t>(block);

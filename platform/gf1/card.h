@@ -123,7 +123,7 @@ class Card {
   std::uint8_t mix_control_ = 0x0B;       // inputs and output off, as at power on
   MachineTime now_ = 0;
   std::uint64_t next_update_ = 0;         // machine time of the next card sample, in parts
-  std::vector<std::int32_t> accumulators_;
+  std::vector<std::int64_t> accumulators_;
   std::vector<std::int16_t> frames_;
   std::vector<std::int16_t> earlier_output_;  // output made before the last change of rate, not yet taken
   Resampler resampler_;

@@ -86,14 +86,16 @@ std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
   const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(input_.size() / 2);
   const int half = taps_ / 2;
   std::size_t made = 0;
-  while (true) {
-    if (passthrough()) {
-      if (position_ >= input_end) break;
-      const std::size_t at = static_cast<std::size_t>(position_ - input_base_) * 2;
-      pcm.push_back(input_[at]);
-      pcm.push_back(input_[at + 1]);
-    } else {
-      if (position_ + half >= input_end) break;
+  if (passthrough()) {
+    // Equal rates: the card's samples are the output.
+    if (position_ < input_end) {
+      const auto from = input_.begin() + (position_ - input_base_) * 2;
+      pcm.insert(pcm.end(), from, input_.end());
+      made = static_cast<std::size_t>(input_end - position_);
+      position_ = input_end;
+    }
+  } else {
+    while (position_ + half < input_end) {
       const std::uint64_t phase = position_fraction_ * phase_count_ / step_denominator_;
       const std::int32_t* row = phases_.data() + phase * taps_;
       const std::int16_t* in = input_.data() + static_cast<std::size_t>(position_ - half + 1 - input_base_) * 2;
@@ -105,11 +107,11 @@ std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
       }
       pcm.push_back(clamp16((left + 32768) >> 16));
       pcm.push_back(clamp16((right + 32768) >> 16));
+      ++made;
+      position_fraction_ += step_numerator_;
+      position_ += static_cast<std::int64_t>(position_fraction_ / step_denominator_);
+      position_fraction_ %= step_denominator_;
     }
-    ++made;
-    position_fraction_ += step_numerator_;
-    position_ += static_cast<std::int64_t>(position_fraction_ / step_denominator_);
-    position_fraction_ %= step_denominator_;
   }
   drop_used_input();
   return made;
