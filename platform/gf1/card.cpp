@@ -191,9 +191,16 @@ void Card::run_updates(std::uint64_t count) {
     if (running) {
       for (int i = 0; i < active_voices_; ++i) mix_voice_(voices_[static_cast<std::size_t>(i)], memory_.data(), accumulators_.data(), block);
     }
-    for (int i = 0; i < 2 * block; ++i) {
-      const std::int64_t sample = audible ? (accumulators_[static_cast<std::size_t>(i)] + (1 << 24)) >> 25 : 0;
-      frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp<std::int64_t>(sample, -32768, 32767));
+    if (audible) {
+      for (int i = 0; i < 2 * block; ++i) {
+        // The sum is below 2^46, so the rounded sample fits 32 bits, whose low bits an unsigned
+        // shift gives as well as a signed one (and faster).
+        const auto rounded = static_cast<std::uint64_t>(accumulators_[static_cast<std::size_t>(i)]) + (1u << 24);
+        const auto sample = static_cast<std::int32_t>(rounded >> 25);
+        frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp(sample, -32768, 32767));
+      }
+    } else {
+      std::fill(frames_.begin(), frames_.begin() + 2 * block, std::int16_t{0});
     }
     resampler_.push(frames_.data(), static_cast<std::size_t>(block));
     count -= static_cast<std::uint64_t>(block);
