@@ -352,6 +352,18 @@ TEST(Gf1CardOutput, OutputKeepsPaceWithMachineTime) {
   }
 }
 
+TEST(Gf1CardOutput, OfOutputNobodyTakesOnlyTheLastSecondsAreKept) {
+  Driver d;
+  d.reset(14);
+  play_constant(d);
+  for (int s = 1; s <= 25; ++s) d.card.advance_to(second * s);
+  std::vector<std::int16_t> pcm;
+  const std::size_t frames = d.card.take_output(pcm);
+  EXPECT_LE(frames, 11u * 44100);
+  EXPECT_GE(frames, 10u * 44100);
+  EXPECT_NE(pcm.end()[-2], 0);  // the latest sound is the one kept
+}
+
 // A few voices with loops and ramps, written at odd times, as a music driver would.
 std::vector<std::int16_t> render_program(CardOptions options, int voices) {
   Driver d(options);

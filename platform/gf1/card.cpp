@@ -205,6 +205,16 @@ void Card::run_updates(std::uint64_t count) {
     resampler_.push(frames_.data(), static_cast<std::size_t>(block));
     count -= static_cast<std::uint64_t>(block);
   }
+  drop_stale_output();
+}
+
+void Card::drop_stale_output() {
+  // Checked once a second of card samples has gathered, so the work is rare and a host that
+  // takes its output more often than that never meets it.
+  if (resampler_.pending() <= mixing_clock / fewest_voices) return;
+  resampler_.pull(earlier_output_);
+  const std::size_t keep = 2 * std::size_t{untaken_seconds} * output_rate();
+  if (earlier_output_.size() > keep) earlier_output_.erase(earlier_output_.begin(), earlier_output_.end() - static_cast<std::ptrdiff_t>(keep));
 }
 
 std::size_t Card::take_output(std::vector<std::int16_t>& pcm) {

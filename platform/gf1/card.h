@@ -89,7 +89,9 @@ class Card {
 
   // Appends every output frame made so far and not yet taken, as interleaved 16-bit left and
   // right samples at the output rate; returns how many frames it appended. The output trails
-  // the card by at most Resampler::lookahead() card samples.
+  // the card by at most Resampler::lookahead() card samples. Of output nobody takes, about the
+  // last untaken_seconds are kept: older sound is dropped rather than memory filled.
+  static constexpr std::uint32_t untaken_seconds = 10;
   std::size_t take_output(std::vector<std::int16_t>& pcm);
 
   std::uint32_t output_rate() const { return resampler_.output_rate(); }
@@ -105,6 +107,7 @@ class Card {
   void reset_synthesizer();
   void set_active_voices(int count);
   void run_updates(std::uint64_t count);
+  void drop_stale_output();
   std::uint32_t memory_address() const { return memory_address_ & address_mask; }
 
   // Machine time with 617400 parts to the clock tick, so that card samples (1193181 * voices
@@ -125,7 +128,7 @@ class Card {
   std::uint64_t next_update_ = 0;         // machine time of the next card sample, in parts
   std::vector<std::int64_t> accumulators_;
   std::vector<std::int16_t> frames_;
-  std::vector<std::int16_t> earlier_output_;  // output made before the last change of rate, not yet taken
+  std::vector<std::int16_t> earlier_output_;  // output made and not yet taken (at a change of rate, or too much)
   Resampler resampler_;
 };
 

@@ -26,6 +26,8 @@ class Resampler {
   std::size_t pull(std::vector<std::int16_t>& pcm);
 
   std::uint32_t output_rate() const { return output_rate_; }
+  // Card samples pushed and not yet made into output.
+  std::size_t pending() const { return static_cast<std::size_t>(input_base_ + static_cast<std::int64_t>(left_.size()) - position_); }
   // Card samples the filter needs beyond an output's place before it can make it (0 when the
   // rates are equal): how far the output trails the card.
   int lookahead() const { return passthrough() ? 0 : taps_ / 2; }
