@@ -100,7 +100,6 @@ class Card {
   const Voice& voice(int index) const { return voices_[static_cast<std::size_t>(index)]; }
 
  private:
-  void write_data(std::uint8_t value_high, bool sixteen_bit);
   void write_register(std::uint8_t number, std::uint16_t value);
   void write_voice_register(Voice& v, std::uint8_t number, std::uint16_t value);
   std::uint16_t read_register(std::uint8_t number) const;
