@@ -122,7 +122,7 @@ class Card {
   std::uint8_t data_low_latch_ = 0;       // the low data byte, until the high byte completes a write
   std::uint32_t memory_address_ = 0;      // card address of the memory data port
   std::uint8_t reset_ = 0;                // powered on in reset, silent until a driver starts it
-  std::uint8_t mix_control_ = 0x0B;       // inputs and output off, as at power on
+  std::uint8_t mix_control_ = 0x0B;       // inputs and output off until a driver opens them
   MachineTime now_ = 0;
   std::uint64_t next_update_ = 0;         // machine time of the next card sample, in parts
   std::vector<std::int64_t> accumulators_;
