@@ -3,7 +3,10 @@
 #pragma once
 
 #include "display/display.h"
+#include "engine/engine.h"
 #include "platform/machine.h"
+#include "scenes/scene_state.h"
+#include "startup/start_menu.h"
 #include "startup/tick_scheduler.h"
 
 namespace startup {
@@ -16,6 +19,11 @@ struct Demo {
   platform::Machine& machine;
   TickScheduler scheduler;
   display::Display display;
+  engine::Engine engine;
+  StartMenu menu;
+  scenes::SceneState scenes;
+  // The 100000-byte buffer of per-tick records that each scene's path generator fills.
+  std::uint8_t* path_table = nullptr;
 };
 
 }  // namespace startup
