@@ -1,0 +1,32 @@
+// Flat outlines made solid: a cap triangulation of a simple polygon and its extrusion.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tools/forge/mesh/shape.h"
+
+namespace forge::mesh {
+
+// A point of an outline in the plane of its caps (stored as model x and z).
+struct Point2 {
+  std::int64_t x = 0, z = 0;
+};
+
+using Outline = std::vector<Point2>;
+
+// Twice the signed area; positive when the outline runs counter-clockwise (x right, z up).
+std::int64_t twice_area(const Outline& outline);
+// Triangles covering a simple counter-clockwise polygon, as counter-clockwise index triples.
+// Exact integer predicates; among the ears available it clips the best-shaped one first.
+std::vector<std::array<int, 3>> triangulate(const Outline& outline);
+// True when no two edges of the outline cross or touch (other than neighbours at their
+// shared corner).
+bool is_simple(const Outline& outline);
+// The closed solid between y = -half_thickness and y = +half_thickness over a simple
+// counter-clockwise outline in final coordinates: outline points first at +y, then at -y.
+// cap_weight is the caps' weight in the normals (Face::weight).
+Shape extrude(const Outline& outline, std::int64_t half_thickness, int cap_weight);
+
+}  // namespace forge::mesh

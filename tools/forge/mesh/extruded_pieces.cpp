@@ -1,0 +1,26 @@
+#include "tools/forge/mesh/extruded_pieces.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace forge::mesh {
+
+Shape extrude_pieces(const std::vector<Outline>& outlines, const Extents& extents, int cap_weight) {
+  std::int64_t max_x = 0, max_z = 0;
+  for (const Outline& outline : outlines) {
+    for (const Point2& p : outline) {
+      max_x = std::max(max_x, std::abs(p.x));
+      max_z = std::max(max_z, std::abs(p.z));
+    }
+  }
+  Shape shape;
+  for (const Outline& outline : outlines) {
+    Outline scaled;
+    for (const Point2& p : outline)
+      scaled.push_back({scale_coordinate(p.x, max_x, extents[0]), scale_coordinate(p.z, max_z, extents[2])});
+    shape.append(extrude(scaled, extents[1], cap_weight));
+  }
+  return shape;
+}
+
+}  // namespace forge::mesh
