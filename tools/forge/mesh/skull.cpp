@@ -7,12 +7,14 @@
 // Texture layout (for skullmap, 512 x 512): u runs once round the head, u = 16 * (column) on
 // the 32-vertex rings: 0 at the middle of the back, 128 the right side, 256 the middle of the
 // face, 384 the left side (the seam is at the back of the head). v runs from the crown (0)
-// down to the neck opening (512): v = 512 * s for the ring at fraction s of the way down
-// (crown rings at v 31, 61, 92, then every 30 from 123 to 512). At the face, u 160..352:
-//   eye sockets: u 192..240 and 272..320 (their openings), v about 232..332;
-//   nose opening: u 240..272, v about 362..452 (narrower at the top);
-//   teeth: v about 460..512 at u 200..312; cheekbones beside and below the sockets;
-//   brow ridge just above the sockets, v about 200..232.
+// down to the neck opening (512): v = 512 * s for a ring at fraction s of the way down; the
+// rings sit at v 31, 61, 92 (crown), 123, 159, 189, 218, 243, 269, 294, 317, 333, 353, 374,
+// 394, 440, 512. The face spans u 128..384; on it:
+//   brow ridge: v about 205..235, u 176..336;
+//   eye openings: u 192..240 and 272..320, v 243..317 (rounded), the sockets' rims around them;
+//   cheekbones: u 160..176 and 336..352, v 317..353;
+//   nose opening: u 240..272, v 333..394 (narrower at the top);
+//   teeth and jaw: v 394..512 at u 192..320, the chin at v 512.
 // The pole at the crown holds u = 256, v = 0.
 #include <algorithm>
 #include <vector>
@@ -28,7 +30,11 @@ constexpr std::int64_t kRadius = std::int64_t{1} << 20;  // design units
 constexpr int kColumns = 32;
 constexpr int kCrownRings[3] = {9, 17, 23};
 constexpr int kMainRings = 14;
-constexpr std::int64_t kFirstMain = kOne * 24 / 100;  // s of the first 32-vertex ring
+// Where the 32-vertex rings lie, in thousandths of the way from the crown to the neck: close
+// together over the face (brow 3, eyes 4 to 7, nose 8 to 11), wider at the jaw.
+constexpr std::int64_t kMainRingAt[kMainRings] = {240, 310, 370, 425, 475, 525, 575,
+                                                  620, 650, 690, 730, 770, 860, 1000};
+std::int64_t main_ring_s(int m) { return kOne * kMainRingAt[m] / 1000; }
 
 // Quad cells (ring m to m + 1 of the 32-vertex rings, column j to j + 1) left open.
 bool is_eye_cell(int m, int j) { return m >= 4 && m <= 6 && ((j >= 12 && j <= 14) || (j >= 17 && j <= 19)); }
@@ -66,8 +72,8 @@ Vec3 head_point(std::int64_t s, std::int64_t phi, Rim rim) {
   const std::int64_t face_plane = -kOne * 66 / 100;
   if (z < face_plane) z = face_plane + mul_one(z - face_plane, kOne * 40 / 100);
   // The jaw narrows below the cheekbones.
-  const std::int64_t jaw = smooth((y - kOne * 22 / 100) * 3);
-  x = mul_one(x, kOne - mul_one(jaw, kOne * 22 / 100));
+  const std::int64_t jaw = smooth((y - kOne * 25 / 100) * 3);
+  x = mul_one(x, kOne - mul_one(jaw, kOne * 32 / 100));
   std::int64_t scale = kOne;
   switch (rim) {
     case Rim::eye: scale = kOne * 86 / 100; break;
@@ -82,17 +88,22 @@ Vec3 head_point(std::int64_t s, std::int64_t phi, Rim rim) {
 
 std::int64_t longitude(int j, int count) { return turns(j, count) - kTurn / 2; }
 
-// Rounds the square openings: a corner of an opening moves a third of the way toward it.
-void round_opening(int m, int j, std::int64_t& s, std::int64_t& phi, std::int64_t ring_step) {
+// Rounds the square eye openings: on the opening's rim of 4 x 4 vertices the corners move a
+// quarter of a cell inward and the others a quarter of a cell outward.
+void round_opening(int m, int j, std::int64_t& s, std::int64_t& phi) {
   const std::int64_t column = turns(1, kColumns);
-  auto pull = [&](int m0, int m1, int j0, int j1, std::int64_t toward_m, std::int64_t toward_j) {
-    if ((m == m0 || m == m1) && (j == j0 || j == j1)) {
-      s += (m == m0 ? toward_m : -toward_m);
-      phi += (j == j0 ? toward_j : -toward_j);
-    }
+  const std::int64_t row = main_ring_s(5) - main_ring_s(4);
+  auto shape_eye = [&](int j0) {
+    if (m < 4 || m > 7 || j < j0 || j > j0 + 3) return;
+    const bool top = m == 4, bottom = m == 7, left = j == j0, right = j == j0 + 3;
+    const int sm = top ? 1 : bottom ? -1 : 0, sj = left ? 1 : right ? -1 : 0;  // toward the middle
+    const bool corner = sm != 0 && sj != 0;
+    const int sign = corner ? 1 : -1;
+    s += sign * sm * row / 4;
+    phi += sign * sj * column / 4;
   };
-  pull(4, 7, 12, 15, ring_step / 2, column / 2);
-  pull(4, 7, 17, 20, ring_step / 2, column / 2);
+  shape_eye(12);
+  shape_eye(17);
   // The nose narrows toward its top.
   if (m == 8 && (j == 15 || j == 17)) phi += (j == 15 ? column / 2 : -column / 2);
 }
@@ -104,21 +115,20 @@ Shape make_skull() {
   const int crown = skull.add_vertex(head_point(0, 0, Rim::none), {256, 0});
   std::vector<int> ring_first, ring_count;
   for (int k = 0; k < 3; ++k) {
-    const std::int64_t s = kFirstMain * (k + 1) / 4;
+    const std::int64_t s = main_ring_s(0) * (k + 1) / 4;
     ring_first.push_back(static_cast<int>(skull.positions.size()));
     ring_count.push_back(kCrownRings[k]);
     for (int j = 0; j < kCrownRings[k]; ++j)
       skull.add_vertex(head_point(s, longitude(j, kCrownRings[k]), Rim::none),
                        {static_cast<std::int32_t>(512 * j / kCrownRings[k]), static_cast<std::int32_t>(div_round(512 * s, kOne))});
   }
-  const std::int64_t ring_step = (kOne - kFirstMain) / (kMainRings - 1);
   for (int m = 0; m < kMainRings; ++m) {
     ring_first.push_back(static_cast<int>(skull.positions.size()));
     ring_count.push_back(kColumns);
     for (int j = 0; j < kColumns; ++j) {
-      std::int64_t s = kFirstMain + ring_step * m;
+      std::int64_t s = main_ring_s(m);
       std::int64_t phi = longitude(j, kColumns);
-      round_opening(m, j, s, phi, ring_step);
+      round_opening(m, j, s, phi);
       const std::int32_t u = static_cast<std::int32_t>(div_round((phi + kTurn / 2) * 512, kTurn));
       skull.add_vertex(head_point(s, phi, rim_of(m, j)), {u, static_cast<std::int32_t>(div_round(512 * s, kOne))});
     }
