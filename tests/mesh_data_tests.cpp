@@ -390,7 +390,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 0ull);
+  EXPECT_EQ(hash, 2208319781543469298ull);
 }
 
 }  // namespace

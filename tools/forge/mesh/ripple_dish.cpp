@@ -21,7 +21,7 @@ Shape make_ripple_dish() {
   std::vector<int> first;
   for (int k = 1; k <= count; ++k) {
     const std::int64_t t = kOne * k / count;  // 0..1 from the middle to the rim
-    const std::int64_t ripple = mul_one(kOne / 7, sin_cos(mul_one(t, 2 * kTurn)).sin);
+    const std::int64_t ripple = mul_one(kOne / 7, sin_cos(turns(2 * k, count)).sin);  // two waves
     const std::int64_t height = mul_one(mul_one(t, t), kOne / 2) + mul_one(ripple, t);
     first.push_back(static_cast<int>(dish.positions.size()));
     const int n = rings[k - 1];

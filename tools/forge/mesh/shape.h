@@ -62,7 +62,8 @@ void flip_faces(Shape& shape);
 // Fills the texture coordinates of objects that carry none with values spread over the whole
 // 16-bit range (a fixed hash of the vertex number, so the bytes never change).
 void spread_unused_texture(Shape& shape, std::uint32_t seed);
-// Six times the signed volume enclosed by the faces (positive when they face outward).
+// Six times the signed volume enclosed by the faces (positive when they face outward), for
+// positions in stored coordinates (larger ones would overflow the sum).
 std::int64_t signed_volume6(const Shape& shape);
 
 }  // namespace forge::mesh

@@ -4,14 +4,15 @@
 // pose (turned 160 about x and half a turn about y) shows it facing the viewer with the eyes
 // (objects 8 and 9) sitting in its sockets.
 //
-// Texture layout (for skullmap, 512 x 512): u runs once round the head, u = 16 * (column) on
-// the 32-vertex rings: 0 at the middle of the back, 128 the right side, 256 the middle of the
-// face, 384 the left side (the seam is at the back of the head). v runs from the crown (0)
+// Texture layout (for skullmap, 512 x 512): u runs once round the head, 16 texels a column of
+// the 32-vertex rings, growing from left to right as the face is seen from the front: 0 at the
+// middle of the back, 128 the side seen on the left, 256 the middle of the face, 384 the side
+// seen on the right (the seam is at the back of the head, between u 0 and 496). v runs from the crown (0)
 // down to the neck opening (512): v = 512 * s for a ring at fraction s of the way down; the
 // rings sit at v 31, 61, 92 (crown), 123, 159, 189, 218, 243, 269, 294, 317, 333, 353, 374,
 // 394, 440, 512. The face spans u 128..384; on it:
 //   brow ridge: v about 205..235, u 176..336;
-//   eye openings: u 192..240 and 272..320, v 243..317 (rounded), the sockets' rims around them;
+//   eye openings: u 192..240 and 272..320, v 243..317 (rounded), the sockets' rims round them;
 //   cheekbones: u 160..176 and 336..352, v 317..353;
 //   nose opening: u 240..272, v 333..394 (narrower at the top);
 //   teeth and jaw: v 394..512 at u 192..320, the chin at v 512.
@@ -88,6 +89,13 @@ Vec3 head_point(std::int64_t s, std::int64_t phi, Rim rim) {
 
 std::int64_t longitude(int j, int count) { return turns(j, count) - kTurn / 2; }
 
+// u grows with -phi, so that the map is not mirrored on the face: the face looks toward -z and
+// the scenes show it turned half a turn about y.
+std::int32_t u_of(std::int64_t phi) {
+  const std::int64_t u = div_round((kTurn / 2 - phi) * 512, kTurn);
+  return static_cast<std::int32_t>(u % 512);
+}
+
 // Rounds the square eye openings: on the opening's rim of 4 x 4 vertices the corners move a
 // quarter of a cell inward and the others a quarter of a cell outward.
 void round_opening(int m, int j, std::int64_t& s, std::int64_t& phi) {
@@ -120,7 +128,7 @@ Shape make_skull() {
     ring_count.push_back(kCrownRings[k]);
     for (int j = 0; j < kCrownRings[k]; ++j)
       skull.add_vertex(head_point(s, longitude(j, kCrownRings[k]), Rim::none),
-                       {static_cast<std::int32_t>(512 * j / kCrownRings[k]), static_cast<std::int32_t>(div_round(512 * s, kOne))});
+                       {u_of(longitude(j, kCrownRings[k])), static_cast<std::int32_t>(div_round(512 * s, kOne))});
   }
   for (int m = 0; m < kMainRings; ++m) {
     ring_first.push_back(static_cast<int>(skull.positions.size()));
@@ -129,8 +137,7 @@ Shape make_skull() {
       std::int64_t s = main_ring_s(m);
       std::int64_t phi = longitude(j, kColumns);
       round_opening(m, j, s, phi);
-      const std::int32_t u = static_cast<std::int32_t>(div_round((phi + kTurn / 2) * 512, kTurn));
-      skull.add_vertex(head_point(s, phi, rim_of(m, j)), {u, static_cast<std::int32_t>(div_round(512 * s, kOne))});
+      skull.add_vertex(head_point(s, phi, rim_of(m, j)), {u_of(phi), static_cast<std::int32_t>(div_round(512 * s, kOne))});
     }
   }
   fan_before(skull, crown, ring_first[0], ring_count[0]);

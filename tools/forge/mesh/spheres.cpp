@@ -21,9 +21,9 @@ namespace {
 constexpr int kSegments = 16;
 constexpr std::int64_t kRadius = std::int64_t{1} << 20;  // design units
 
-// radius(polar angle, longitude) is a factor in 2.30.
+// radius(polar angle, longitude) is a factor in 2.30; the sphere is scaled to the extents.
 template <typename Radius>
-Shape uv_sphere(const std::vector<std::int64_t>& ring_angles, Radius radius) {
+Shape uv_sphere(const std::vector<std::int64_t>& ring_angles, Radius radius, const Extents& extents) {
   Shape shape;
   auto point = [&](std::int64_t polar, std::int64_t longitude) {
     const SinCos p = sin_cos(polar), l = sin_cos(longitude);
@@ -43,6 +43,7 @@ Shape uv_sphere(const std::vector<std::int64_t>& ring_angles, Radius radius) {
   for (int k = 0; k + 1 < rings; ++k)
     stitch_rings(shape, 1 + k * kSegments, kSegments, 1 + (k + 1) * kSegments, kSegments);
   fan_after(shape, 1 + (rings - 1) * kSegments, kSegments, back);
+  fit_extents(shape, extents);
   if (signed_volume6(shape) < 0) flip_faces(shape);
   return shape;
 }
@@ -58,8 +59,7 @@ Shape make_eyeball() {
   Shape eye = uv_sphere(rings, [](std::int64_t polar, std::int64_t) {
     const std::int64_t c = sin_cos(polar).cos;
     return kOne + (c > 0 ? mul_one(kOne / 55, mul_one(c, c)) : 0);
-  });
-  fit_extents(eye, {16291, 16204, 16350});
+  }, {16291, 16204, 16350});
   return eye;
 }
 
@@ -69,8 +69,7 @@ Shape make_plated_ball() {
   // Shallow dents, so that the light moves over the plates as the ball turns.
   Shape ball = uv_sphere(rings, [](std::int64_t polar, std::int64_t longitude) {
     return kOne + mul_one(kOne / 80, mul_one(sin_cos(3 * longitude).cos, sin_cos(2 * polar).sin));
-  });
-  fit_extents(ball, {16266, 16285, 16350});
+  }, {16266, 16285, 16350});
   return ball;
 }
 
