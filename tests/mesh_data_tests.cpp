@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -345,6 +346,38 @@ TEST(MeshData, TheEyesPupilSitsAtItsFront) {
   }
 }
 
+// The skull scene turns the skull 160/1024 about x and the eyes not at all (both then half a
+// turn about y), and places the eyes at (+-4000, 1500, -6500) before turning: undoing the
+// skull's turn must bring its two eye openings there, the eyes' fronts (a seventh of 16350 in
+// front of their middles) level with the openings' rims.
+TEST(MeshData, TheSkullsEyeOpeningsSitWhereTheSceneSetsTheEyes) {
+  const Store& s = store();
+  const auto edges = directed_edges(s.faces_of(7));
+  std::map<int, int> next;
+  for (const auto& [edge, count] : edges)
+    if (!edges.count({edge.second, edge.first})) next[edge.first] = edge.second;
+  const double turn = 160.0 / 1024 * 2 * 3.14159265358979;
+  int eyes = 0;
+  std::map<int, bool> seen;
+  for (const auto& [start, to] : next) {
+    if (seen[start]) continue;
+    std::vector<int> loop;
+    for (int v = start; !seen[v]; v = next[v]) seen[v] = true, loop.push_back(v);
+    double x = 0, y = 0, z = 0;
+    for (int v : loop) {
+      const V3 p = s.positions[v];
+      x += double(p.x) / loop.size();
+      y += (p.y * std::cos(turn) - p.z * std::sin(turn)) / loop.size();
+      z += (p.y * std::sin(turn) + p.z * std::cos(turn)) / loop.size();
+    }
+    if (std::abs(std::abs(x) - 4000) > 600) continue;  // the neck or the nose
+    ++eyes;
+    EXPECT_NEAR(y, 1500, 1000);
+    EXPECT_NEAR(z, -6500 - 16350 / 7, 1000);
+  }
+  EXPECT_EQ(eyes, 2);
+}
+
 bool same_faces(int k, int copy) {
   const auto a = store().faces_of(k), b = store().faces_of(copy);
   const int shift = kSpecs[copy].first_vertex - kSpecs[k].first_vertex;
@@ -390,7 +423,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 2208319781543469298ull);
+  EXPECT_EQ(hash, 16975507640028664509ull);
 }
 
 }  // namespace

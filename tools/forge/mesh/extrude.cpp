@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "tools/forge/mesh/fixed_math.h"
 
 namespace forge::mesh {
 namespace {
@@ -37,6 +41,45 @@ bool segments_touch(Point2 a, Point2 b, Point2 c, Point2 d) {
   };
   return (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) || (o3 == 0 && on(c, d, a)) ||
          (o4 == 0 && on(c, d, b));
+}
+
+// The angle at p between the directions to a and b (kTurn units, 0..kTurn / 2).
+std::int64_t angle_at(Point2 p, Point2 a, Point2 b) {
+  const std::int64_t ax = a.x - p.x, az = a.z - p.z, bx = b.x - p.x, bz = b.z - p.z;
+  return atan2_turn(std::abs(ax * bz - az * bx), ax * bx + az * bz);
+}
+
+// Lawson's flips: a diagonal shared by two triangles is exchanged for the other diagonal of
+// their quadrilateral while the two angles facing it add up to more than half a turn. The
+// result is the polygon's constrained Delaunay triangulation, which avoids needless slivers.
+// The margin keeps four nearly concyclic corners from flipping back and forth.
+void flip_to_delaunay(const Outline& outline, std::vector<std::array<int, 3>>& triangles) {
+  const std::int64_t margin = kTurn >> 16;
+  for (std::size_t pass = 0; pass < triangles.size() * triangles.size() + 4; ++pass) {
+    // Each directed edge's triangle and the corner facing it.
+    std::map<std::pair<int, int>, std::pair<std::size_t, int>> edges;
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+      for (int k = 0; k < 3; ++k)
+        edges[{triangles[t][k], triangles[t][(k + 1) % 3]}] = {t, triangles[t][(k + 2) % 3]};
+    std::vector<bool> touched(triangles.size(), false);  // flipped this pass: map is stale there
+    bool flipped = false;
+    for (const auto& [edge, left] : edges) {
+      const auto [u, v] = edge;
+      const auto right = edges.find({v, u});
+      if (u > v || right == edges.end()) continue;  // each inner diagonal once
+      if (touched[left.first] || touched[right->second.first]) continue;
+      const int p = left.second, q = right->second.second;
+      const Point2 pu = outline[u], pv = outline[v], pp = outline[p], pq = outline[q];
+      // The new diagonal must cross the old one for the quadrilateral to be convex.
+      if (orient(pp, pq, pu) >= 0 || orient(pp, pq, pv) <= 0) continue;
+      if (angle_at(pp, pu, pv) + angle_at(pq, pv, pu) <= kTurn / 2 + margin) continue;
+      triangles[left.first] = {u, q, p};
+      triangles[right->second.first] = {q, v, p};
+      touched[left.first] = touched[right->second.first] = true;
+      flipped = true;
+    }
+    if (!flipped) return;
+  }
 }
 
 }  // namespace
@@ -101,6 +144,7 @@ std::vector<std::array<int, 3>> triangulate(const Outline& outline) {
     ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(best));
   }
   triangles.push_back({ring[0], ring[1], ring[2]});
+  flip_to_delaunay(outline, triangles);
   return triangles;
 }
 

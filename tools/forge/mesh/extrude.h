@@ -19,7 +19,8 @@ using Outline = std::vector<Point2>;
 // Twice the signed area; positive when the outline runs counter-clockwise (x right, z up).
 std::int64_t twice_area(const Outline& outline);
 // Triangles covering a simple counter-clockwise polygon, as counter-clockwise index triples.
-// Exact integer predicates; among the ears available it clips the best-shaped one first.
+// Exact integer predicates; among the ears available it clips the best-shaped one first, and
+// the diagonals are then flipped until the triangulation is Delaunay within the polygon.
 std::vector<std::array<int, 3>> triangulate(const Outline& outline);
 // True when no two edges of the outline cross or touch (other than neighbours at their
 // shared corner).

@@ -34,7 +34,7 @@ Shape make_cog() {
       outline.push_back(polar(kRoot, turns(92, 100 * kTeeth)));
     }
   }
-  Shape cog = extrude_pieces({outline}, {14224, 9446, 16350}, 2);
+  Shape cog = extrude_pieces({outline}, {14224, 9446, 16350}, 4);
   spread_unused_texture(cog, 0xC06);
   return cog;
 }

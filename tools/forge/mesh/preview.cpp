@@ -1,6 +1,8 @@
 // forge mesh-preview DIR: a PNG of every object from five directions, for looking at the
-// shapes. The top row is lit (vertex normals, light from the upper left), the bottom row shows
-// the texture coordinates as a chequer of 32-texel squares coloured by u. Faces are culled with
+// shapes. The top row is lit (vertex normals, light from the upper left), the middle row is
+// environment-mapped as the engine does it (the turned normal's x and y pick a texel of a
+// radial light map, bright in the middle), the bottom row shows the texture coordinates as a
+// chequer of 32-texel squares coloured by u. Faces are culled with
 // the engine's own test, so a face wound the wrong way shows as a hole. A debugging aid only:
 // nothing here reaches the demo's data, so plain floating point is fine.
 #include <png.h>
@@ -41,10 +43,12 @@ struct Image {
 };
 
 struct Corner {
-  double col, row, depth, light, u, v;
+  double col, row, depth, light, u, v, env_u, env_v;
 };
 
-void fill(Image& image, int ox, int oy, Corner a, Corner b, Corner c, bool texture) {
+enum class Row { lit, environment, texture };
+
+void fill(Image& image, int ox, int oy, Corner a, Corner b, Corner c, Row row) {
   const double area = (b.col - a.col) * (c.row - a.row) - (c.col - a.col) * (b.row - a.row);
   if (area <= 0) return;  // the engine skips faces that are not clockwise on screen
   const int x0 = std::max(0, static_cast<int>(std::min({a.col, b.col, c.col})));
@@ -63,7 +67,11 @@ void fill(Image& image, int ox, int oy, Corner a, Corner b, Corner c, bool textu
       if (d >= image.depth[at]) continue;
       image.depth[at] = d;
       double r, g, bl;
-      if (texture) {
+      if (row == Row::environment) {
+        const double eu = wa * a.env_u + wb * b.env_u + wc * c.env_u, ev = wa * a.env_v + wb * b.env_v + wc * c.env_v;
+        const double l = std::max(0.0, 1 - std::sqrt(eu * eu + ev * ev));
+        r = l * l, g = l * 0.9 + 0.05, bl = 0.3 + 0.7 * l;
+      } else if (row == Row::texture) {
         const double u = wa * a.u + wb * b.u + wc * c.u, v = wa * a.v + wb * b.v + wc * c.v;
         const bool check = (static_cast<int>(std::floor(u / 32)) + static_cast<int>(std::floor(v / 32))) % 2 == 0;
         const double hue = std::fmod(u, 512) / 512;
@@ -83,7 +91,7 @@ void fill(Image& image, int ox, int oy, Corner a, Corner b, Corner c, bool textu
   }
 }
 
-void draw(Image& image, int view, bool texture, const mesh::Shape& shape, const std::vector<mesh::Vec3>& normals) {
+void draw(Image& image, int view, Row row, const mesh::Shape& shape, const std::vector<mesh::Vec3>& normals) {
   static const double kAngles[kViews][2] = {{0, 0}, {90, 0}, {0, 90}, {56.25, 180}, {25, 35}};
   const double ax = kAngles[view][0], ay = kAngles[view][1];
   std::vector<Corner> corners;
@@ -95,7 +103,7 @@ void draw(Image& image, int view, bool texture, const mesh::Shape& shape, const 
     const double light = std::max(0.0, (-m.x - m.y + m.z) / std::sqrt(3.0));
     const double scale = (kCell / 2 - 8) / 16350.0;
     corners.push_back({kCell / 2 + q.x * scale, kCell / 2 + q.y * scale, -q.z, light, double(shape.tex[i].u),
-                       double(shape.tex[i].v)});
+                       double(shape.tex[i].v), m.x, m.y});
   }
   for (const auto& f : shape.faces) {
     Corner a = corners[f.a], b = corners[f.b], c = corners[f.c];
@@ -104,7 +112,7 @@ void draw(Image& image, int view, bool texture, const mesh::Shape& shape, const 
     if (hi - lo >= 400)
       for (Corner* k : {&a, &b, &c})
         if (k->u < 256) k->u += 512;
-    fill(image, view * kCell, texture ? kCell : 0, a, b, c, texture);
+    fill(image, view * kCell, static_cast<int>(row) * kCell, a, b, c, row);
   }
 }
 
@@ -134,11 +142,10 @@ bool write_png(const std::string& path, const Image& image) {
 int make_mesh_preview(const std::string& out_dir) {
   const std::vector<mesh::Shape> objects = mesh::make_objects();
   for (std::size_t k = 0; k < objects.size(); ++k) {
-    Image image(kViews * kCell, 2 * kCell);
+    Image image(kViews * kCell, 3 * kCell);
     const std::vector<mesh::Vec3> normals = mesh::vertex_normals(objects[k]);
     for (int view = 0; view < kViews; ++view) {
-      draw(image, view, false, objects[k], normals);
-      draw(image, view, true, objects[k], normals);
+      for (Row row : {Row::lit, Row::environment, Row::texture}) draw(image, view, row, objects[k], normals);
     }
     char name[64];
     std::snprintf(name, sizeof name, "/object_%02zu.png", k);
