@@ -5,7 +5,7 @@
 namespace platform {
 
 Arena::Arena(std::uint32_t capacity)
-    : capacity_(capacity / arena_granule * arena_granule),
+    : capacity_(capacity),
       // Reserved once; pages the demo never touches are never committed by the OS.
       memory_(new std::uint8_t[capacity_ == 0 ? 1 : capacity_]) {}
 

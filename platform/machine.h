@@ -52,6 +52,11 @@ struct ProgramExit {
   int code;
 };
 
+// Thrown by the waiting calls (idle, retrace, busy-wait, key waits) when the host wants the
+// program to end through its normal shutdown: --until reached, the window closed, SIGINT or
+// SIGTERM. The demo's runner catches it and shuts down; it is thrown once.
+struct StopRequest {};
+
 // Video BIOS modes the demo sets through interrupt 0x10.
 inline constexpr std::uint8_t text_mode_3 = 0x03;
 inline constexpr std::uint8_t vga_mode_13 = 0x13;
@@ -66,9 +71,12 @@ class Machine {
   // --- Console (DOS functions 9, 2 and 0x4C). Texts end with "$", which is not printed. ---
   virtual void dos_print(std::string_view dollar_text) = 0;
   virtual void dos_print_char(std::uint8_t c) = 0;
-  [[noreturn]] virtual void dos_exit(int code) = 0;
+  [[noreturn]] void dos_exit(int code) { throw ProgramExit{code}; }
   // Back to text mode, print the text, end with exit code 1.
-  [[noreturn]] virtual void fatal_error(std::string_view dollar_text) = 0;
+  [[noreturn]] void fatal_error(std::string_view dollar_text) {
+    show_fatal_error(dollar_text);
+    throw ProgramExit{1};
+  }
 
   // --- Memory: one last-in, first-out arena; sizes round up to 4096 bytes. ---
   // The label names the block in the trace (a file name or a buffer's name).
@@ -137,7 +145,8 @@ class Machine {
   virtual void coprocessor_reset() = 0;
   // KB of memory above 1 MB from the setup memory (CMOS registers 0x30, 0x31).
   virtual std::uint16_t setup_memory_kb() = 0;
-  // Writes the given flags bits, reads the flags back and returns those bits as they read.
+  // Toggles the given bits of the processor's flags, reads them back, restores them, and returns
+  // the bits that changed (a processor that cannot change a bit returns it as 0).
   virtual std::uint32_t probe_flags(std::uint32_t bits) = 0;
   // The DOS environment block: zero-terminated strings, an empty one, the word 1, the program path.
   virtual const std::vector<std::uint8_t>& environment_block() = 0;
@@ -156,9 +165,27 @@ class Machine {
 
   // --- Trace: one line per event, "<event> key=value ..."; the host adds the machine time. ---
   virtual void trace(std::string_view event_and_fields) = 0;
+  // A "blocks list=label:bytes,..." line with the blocks held, oldest first.
+  virtual void trace_blocks() = 0;
   // Machine time now, for the trace and the hosts' own bookkeeping only: demo code paces itself
   // on interrupts and retraces, never on this.
   virtual MachineTime now() const = 0;
+
+ protected:
+  // Text mode, then the message of a fatal error.
+  virtual void show_fatal_error(std::string_view dollar_text) = 0;
+};
+
+// Interrupts off for a scope: they come back on however the scope is left.
+class InterruptsOff {
+ public:
+  explicit InterruptsOff(Machine& machine) : machine_(machine) { machine_.disable_interrupts(); }
+  ~InterruptsOff() { machine_.enable_interrupts(); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+ private:
+  Machine& machine_;
 };
 
 }  // namespace platform

@@ -1,2 +1,84 @@
 // The program: reads the command line, makes the host and runs the demo on it.
-int main() { return 0; }
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/table_dump.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host_facts.h"
+#include "platform/options.h"
+#include "platform/sdl/desktop_host.h"
+#include "platform/stop_signals.h"
+#include "startup/program_entry.h"
+
+namespace {
+
+void run_demo(platform::Machine& machine) {
+  startup::Demo demo(machine);
+  startup::program_entry(demo);
+}
+
+int play(const platform::Options& options) {
+  const platform::HostFacts facts = platform::read_host_facts();
+  platform::install_stop_signals();
+  try {
+    if (options.headless) {
+      platform::HeadlessHost host(options, facts);
+      return host.run(run_demo);
+    }
+    platform::DesktopHost host(options, facts);
+    return host.run(run_demo);
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;  // the host could not start; it has said why
+  }
+}
+
+// --dump NAME: one of the demo's tables, as raw little-endian bytes on standard output.
+int dump_table(const platform::Options& options) {
+  std::optional<std::vector<std::uint8_t>> bytes = engine::table_bytes(options.dump);
+  if (!bytes && (options.dump == "bump_column_map" || options.dump == "bump_row_map")) {
+    // The bump maps are made from the relief picture, read as the demo reads it.
+    platform::Options quiet = options;
+    quiet.echo_console = false;
+    platform::HeadlessHost host(quiet, platform::read_host_facts());
+    const int code = host.run([&](platform::Machine& m) {
+      const platform::LoadedFile map = m.load_file("map.scf");
+      if (map.bytes < 778 + 512 * 512) m.fatal_error("    \xFE MAP.SCF : a 512x512 picture needs 262922 bytes\n\r$");
+      bytes = engine::bump_map_bytes(options.dump, map.data + 778, map.data + 10);
+    });
+    if (code != 0) {
+      std::fputs(host.console_output().c_str(), stderr);
+      return code;
+    }
+  }
+  if (!bytes) {
+    std::string names;
+    for (std::string_view n : engine::table_names()) names += (names.empty() ? "" : ", ") + std::string(n);
+    std::fprintf(stderr, "zephyra: --dump: no table named '%s' (there are: %s)\n", options.dump.c_str(), names.c_str());
+    return 2;
+  }
+  return std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const platform::ParseResult parsed = platform::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "zephyra: %s\nTry 'zephyra --help' for more information.\n", parsed.error.c_str());
+    return 2;
+  }
+  const platform::Options& options = parsed.options;
+  if (options.help) {
+    std::fputs(platform::usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("zephyra 0.1.0");
+    return 0;
+  }
+  if (!options.dump.empty()) return dump_table(options);
+  return play(options);
+}

@@ -1,36 +1,143 @@
-// Placeholder reader until the archive lands: plain files from the data folder only.
 #include "platform/archive/file_source.h"
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/archive/byte_file.h"
+#include "platform/archive/load_packed.h"
+#include "platform/archive/packed_file.h"
 
 namespace platform::archive {
 
-FileSource FileSource::open(const std::vector<std::uint8_t>&, const std::string& data_dir, std::string&) {
+namespace {
+
+constexpr std::size_t message_name_limit = 128;
+
+std::string upper_message_name(std::string_view name) {
+  std::string shown;
+  for (char c : name) {
+    if (c == '\0' || c == '$' || shown.size() == message_name_limit) break;
+    shown += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return shown;
+}
+
+std::string damaged_message(std::string_view name, const std::string& detail) {
+  return "    \xFE File Damaged : " + upper_message_name(name) + " (" + detail + ")";
+}
+
+std::string no_memory_message(std::string_view name, const std::string& detail) {
+  return "    \xFE Not Enough Memory : " + upper_message_name(name) + " (" + detail + ")";
+}
+
+LoadedFile report(const LoadResult& result, std::string_view name, std::string& error) {
+  switch (result.problem) {
+    case LoadProblem::none: return result.file;
+    case LoadProblem::unreadable: error = not_found_message(name); break;
+    case LoadProblem::damaged: error = damaged_message(name, result.detail); break;
+    case LoadProblem::no_memory: error = no_memory_message(name, result.detail); break;
+  }
+  return {};
+}
+
+// DOS file names ignore case; files brought from elsewhere may be named in either.
+std::string disk_path(const std::string& folder, const std::string& name) {
+  const std::filesystem::path exact = folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name;
+  std::error_code error;
+  if (std::filesystem::exists(exact, error) || name.find('/') != std::string::npos) return exact.string();
+  const std::string wanted = upper_message_name(name);
+  for (const auto& item : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string candidate = item.path().filename().string();
+    if (candidate.size() == name.size() && upper_message_name(candidate) == wanted) return item.path().string();
+  }
+  return exact.string();
+}
+
+}  // namespace
+
+std::string program_path(const std::vector<std::uint8_t>& block) {
+  // Walked string by string rather than by looking for the first byte 1: an environment string
+  // holding that byte must not change which file is opened.
+  std::size_t at = 0;
+  while (at < block.size() && block[at] != 0) {
+    while (at < block.size() && block[at] != 0) ++at;
+    ++at;
+  }
+  if (at + 3 > block.size() || block[at + 1] + 256 * block[at + 2] == 0) return {};
+  std::string path;
+  for (std::size_t i = at + 3; i < block.size() && block[i] != 0; ++i) path += static_cast<char>(block[i]);
+  return path;
+}
+
+std::string not_found_message(std::string_view name) { return "    \xFE File Not Found : " + upper_message_name(name); }
+
+FileSource FileSource::open(const std::vector<std::uint8_t>& environment_block, const std::string& data_dir,
+                            std::string& error) {
   FileSource source;
   source.data_dir_ = data_dir;
+  if (data_dir.empty()) source.open_archive(program_path(environment_block), error);
   return source;
 }
 
+bool FileSource::open_archive(const std::string& executable_path, std::string& error) {
+  executable_path_ = executable_path;
+  const std::unique_ptr<DiskFile> executable = DiskFile::open(executable_path);
+  if (!executable) {
+    // The host's path as it is: upper-cased it would name a file that does not exist.
+    error = "    \xFE File Not Found : " + executable_path;
+    return false;
+  }
+  ArchiveReading reading = read_archive(*executable);
+  if (reading.state == ArchiveState::damaged) {
+    error = "    \xFE Archive Damaged : " + executable_path + " (" + reading.problem + ")";
+    return false;
+  }
+  has_archive_ = reading.state == ArchiveState::present;
+  directory_ = std::move(reading.directory);
+  return true;
+}
+
 LoadedFile FileSource::load(std::string_view name, Arena& arena, std::string& error) const {
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  const std::string path = data_dir_.empty() ? std::string(name) : data_dir_ + "/" + std::string(name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "    \xFE File Not Found : " + upper;
+  name = name.substr(0, name.find('\0'));
+  return has_archive_ ? load_from_archive(name, arena, error) : load_from_disk(name, arena, error);
+}
+
+LoadedFile FileSource::load_from_archive(std::string_view name, Arena& arena, std::string& error) const {
+  const ArchiveEntry* entry = find_entry(directory_, name);
+  const std::unique_ptr<DiskFile> executable = entry != nullptr ? DiskFile::open(executable_path_) : nullptr;
+  std::uint8_t header_bytes[packed_header_bytes];
+  if (!executable || !executable->read_at(entry->member_offset, header_bytes, packed_header_bytes)) {
+    error = not_found_message(name);
     return {};
   }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const Allocation block = arena.allocate(static_cast<std::uint32_t>(bytes.size()), name);
-  if (!block) {
-    error = "    \xFE File Not Found : " + upper;
+  const PackedFile header = read_packed_header(header_bytes);
+  // Every member is packed, so anything else is damage, never a plain file.
+  if (!header.signature_is(archive_signature)) {
+    error = damaged_message(name, "its archive member has no packed-file signature");
     return {};
   }
-  std::copy(bytes.begin(), bytes.end(), block.data);
-  return LoadedFile{block.data, static_cast<std::uint32_t>(bytes.size())};
+  if (packed_header_bytes + static_cast<std::uint64_t>(header.stream_bytes) != entry->member_bytes) {
+    error = damaged_message(name, "its archive member does not match its directory entry");
+    return {};
+  }
+  const std::uint64_t member_end = static_cast<std::uint64_t>(entry->member_offset) + entry->member_bytes;
+  return report(load_packed(*executable, entry->member_offset, member_end, header, arena, name), name, error);
+}
+
+LoadedFile FileSource::load_from_disk(std::string_view name, Arena& arena, std::string& error) const {
+  const std::unique_ptr<DiskFile> file = DiskFile::open(disk_path(data_dir_, std::string(name)));
+  if (!file) {
+    error = not_found_message(name);
+    return {};
+  }
+  std::uint8_t header_bytes[packed_header_bytes];
+  if (file->size() >= packed_header_bytes && file->read_at(0, header_bytes, packed_header_bytes)) {
+    const PackedFile header = read_packed_header(header_bytes);
+    if (header.signature_is(disk_signature))
+      return report(load_packed(*file, 0, file->size(), header, arena, name), name, error);
+  }
+  return report(load_plain(*file, arena, name), name, error);
 }
 
 }  // namespace platform::archive

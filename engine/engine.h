@@ -1,0 +1,112 @@
+// All of the 3D engine's state in one plain struct: the store and its per-object settings, the
+// per-frame work arrays, the map slots and the screen it draws on. Scenes set fields and call the
+// operations; tests build a fresh one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/fillers.h"
+#include "engine/math_tables.h"
+#include "engine/mesh.h"
+
+namespace engine {
+
+// Offsets are added to the model position before rotating; the rotation turns about x, then y, then z.
+struct ObjectPose {
+  std::int16_t offset_x = 0, offset_y = 0, offset_z = 0;
+  std::uint16_t angle_x = 0, angle_y = 0, angle_z = 0;  // 1024 to the turn
+};
+
+// Eight words per vertex, filled by the loader and overwritten in place by the transform.
+// Word meanings by index (loaded -> transformed):
+//   0: x -> screen row       1: y -> screen column        2: z -> depth (larger is farther)
+//   3: nx or u (mode 3) -> environment u 0..512 (modes 2, 4, 5) / rotated nx (mode 1) / texture u
+//   4: ny or v (mode 3) -> environment v 0..512 / rotated ny (mode 1) / texture v
+//   5: nz -> rotated nz      6: texture u (modes 4, 5) / shade 2..130 (mode 1)   7: texture v
+struct VertexSlot {
+  std::array<std::int16_t, 8> w{};
+};
+inline constexpr int slot_row = 0, slot_column = 1, slot_depth = 2, slot_env_u = 3, slot_env_v = 4,
+                     slot_normal_z = 5, slot_shade = 6, slot_texture_u = 6, slot_texture_v = 7;
+
+// The selected objects' vertex and face ranges, both ends inclusive.
+struct Selection {
+  int first_vertex = 0, last_vertex = -1;
+  int first_face = 0, last_face = -1;
+};
+
+// Addresses of 512x512 maps the fillers sample.
+struct MapSlots {
+  std::uint8_t* texture = nullptr;
+  std::uint8_t* light_map = nullptr;        // radial_light_map at start
+  std::uint8_t* second_texture = nullptr;   // radial_light_map_high at start
+  std::uint8_t* third_texture = nullptr;
+  std::uint8_t* spare_light_map = nullptr;  // exchanged with light_map by the scenes
+  std::uint8_t* bump_column_map = nullptr;  // offsets 0..120, made by build_bump_maps
+  std::uint8_t* bump_row_map = nullptr;
+};
+
+// What the display publishes for the current mode: the fillers' bounds and the projection's
+// centre and stretch (the projection is laid out for 320x200).
+struct PublishedGeometry {
+  std::uint16_t width = 320, height = 200;
+  std::int32_t right_bound = 319 << 16;  // 16.16
+  std::int16_t centre_x = 160, centre_y = 100;
+  std::uint32_t scale_x = 0x100, scale_y = 0x100;  // 8.8, not applied in mode 0x13
+  bool vga_mode_active = true;
+};
+
+// The geometry of one of the five resolutions (1 to 5; 320x200 for anything else), as the display
+// publishes it; for tests and benchmarks that run without the display.
+PublishedGeometry geometry_for_choice(int choice);
+
+// Room for the face records of object 7, the largest range the scenes save.
+inline constexpr std::size_t face_save_capacity = 914;
+
+struct Engine {
+  explicit Engine(Mesh store = built_in_mesh());
+
+  CosTable cos_table;  // scale about 32263, 1024 to the turn
+  Mesh mesh;
+
+  std::array<ObjectPose, object_count> poses{};
+  std::array<std::uint8_t, object_count> face_style{};  // 1, 2 or 3
+  int first_object = 0, last_object = 0;
+  Selection selection;
+
+  std::uint16_t render_mode = 0;  // 1..5; anything else draws nothing
+  std::int32_t view_distance = 0;
+  MapSlots maps;
+
+  PublishedGeometry geometry;
+  std::uint8_t* frame_buffer = nullptr;  // geometry.width x geometry.height
+
+  // Per-frame work arrays, by global vertex index and by face position.
+  std::vector<VertexSlot> vertex_slots;
+  std::vector<std::int16_t> depth_keys;
+
+  std::array<FaceRecord, face_save_capacity> face_save_area{};
+  std::vector<std::pair<int, int>> sort_stack;  // kept to spare an allocation per frame
+
+  // The right bound follows from the width, so spans stay in their rows whatever was published.
+  FillTarget fill_target() const {
+    return {frame_buffer, geometry.width, geometry.height, (geometry.width - 1) * 65536};
+  }
+};
+
+// Derives the selection's ranges from first_object and last_object.
+void select_objects(Engine& engine);
+// Gives every face of object k the style face_style[k].
+void apply_face_style(Engine& engine, int k);
+// Divides object k's positions by n (truncating toward zero); mirror negates x and z afterwards
+// (a half turn about y). Lasts for the rest of the run.
+void scale_object(Engine& engine, int k, std::int16_t n, bool mirror);
+// Copy the face records of objects first..last into face_save_area and back into the same
+// positions. A range larger than the area is refused (false) and nothing is copied.
+bool save_object_faces(Engine& engine, int first, int last);
+bool restore_object_faces(Engine& engine, int first, int last);
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/fillers.h"
+
+#include "engine/math_tables.h"
+#include "engine/scan_convert.h"
+
+namespace engine {
+
+namespace {
+
+// Texel of a 16.16 coordinate pair: the row (V's whole part) wraps around the map, the column
+// (U's whole part, unsigned 16-bit) does not and may run on into the next rows; the final mask keeps
+// even those reads inside the map.
+inline std::uint32_t texel_index(std::uint32_t u, std::uint32_t v) {
+  return (((v >> 7) & 0x3FE00u) + (u >> 16)) & map_index_mask;
+}
+
+ScanCorner<1> shade_corner(const FillVertex& v) { return {v.row, v.column, {v.first_u}}; }
+ScanCorner<2> pair1_corner(const FillVertex& v) { return {v.row, v.column, {v.first_u, v.first_v}}; }
+ScanCorner<4> both_pairs_corner(const FillVertex& v) {
+  return {v.row, v.column, {v.first_u, v.first_v, v.second_u, v.second_v}};
+}
+
+// Bits of the values that are texture coordinates, for the seam correction.
+constexpr unsigned lit_seam_values = 1u << 2;                  // second_u
+constexpr unsigned bump_seam_values = (1u << 0) | (1u << 1);   // first_u, first_v
+
+}  // namespace
+
+void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c) {
+  scan_triangle<1>(target, shade_corner(a), shade_corner(b), shade_corner(c), 0, [](const Span<1>& s) {
+    write_run(s, [](const std::array<std::uint32_t, 1>& shade) { return static_cast<std::uint8_t>(shade[0] >> 16); });
+  });
+}
+
+void fill_textured(const FillTarget& target, const std::uint8_t* texture, const FillVertex& a, const FillVertex& b,
+                   const FillVertex& c) {
+  scan_triangle<2>(target, pair1_corner(a), pair1_corner(b), pair1_corner(c), 0, [texture](const Span<2>& s) {
+    write_run(s, [texture](const std::array<std::uint32_t, 2>& uv) { return texture[texel_index(uv[0], uv[1])]; });
+  });
+}
+
+void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
+                       const FillVertex& c) {
+  const std::uint8_t* light_map = maps.light_map;
+  const std::uint8_t* texture = maps.texture;
+  // Values: environment u, v, then texture u, v.
+  scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), lit_seam_values,
+                   [light_map, texture](const Span<4>& s) {
+                     write_run(s, [light_map, texture](const std::array<std::uint32_t, 4>& k) {
+                       return static_cast<std::uint8_t>(light_map[texel_index(k[0], k[1])] +
+                                                        texture[texel_index(k[2], k[3])]);
+                     });
+                   });
+}
+
+void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
+                        const FillVertex& c) {
+  const FillMaps m = maps;
+  // Values: texture u, v, then environment u, v.
+  scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
+                   [m](const Span<4>& s) {
+                     write_run(s, [&m](const std::array<std::uint32_t, 4>& k) {
+                       const std::uint32_t t = texel_index(k[0], k[1]);
+                       // The texel's relief moves the light sample by up to 120 columns and rows.
+                       const std::uint32_t e = (texel_index(k[2], k[3]) + m.bump_column_map[t] +
+                                                (static_cast<std::uint32_t>(m.bump_row_map[t]) << 9)) &
+                                               map_index_mask;
+                       return static_cast<std::uint8_t>(m.texture[t] + m.light_map[e]);
+                     });
+                   });
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+// The four triangle fillers. They share one scan conversion (scan_convert.h): the triangle is split
+// at its middle corner, both halves are walked outward from the middle row, the long edge carries
+// the values, and every span starts on the long edge with gradients fixed for the whole triangle.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// One triangle corner as the draw loop hands it over: screen position and two coordinate pairs.
+struct FillVertex {
+  std::int16_t row = 0, column = 0;           // screen pixels, rows growing downward
+  std::int16_t first_u = 0, first_v = 0;      // pair 1 (the shade for fill_gouraud)
+  std::int16_t second_u = 0, second_v = 0;    // pair 2
+};
+
+// Where fillers draw: width x height palette indices, row stride = width.
+struct FillTarget {
+  std::uint8_t* pixels = nullptr;
+  std::uint16_t width = 0, height = 0;
+  std::int32_t right_bound = 0;  // 16.16: (width - 1) << 16
+};
+
+// The maps a face is drawn with (512x512 bytes each).
+struct FillMaps {
+  const std::uint8_t* texture = nullptr;
+  const std::uint8_t* light_map = nullptr;
+  const std::uint8_t* bump_column_map = nullptr;
+  const std::uint8_t* bump_row_map = nullptr;
+};
+
+// Colour index = integer part of the shade interpolated from first_u.
+void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c);
+// texture's texel at pair 1, unchanged.
+void fill_textured(const FillTarget& target, const std::uint8_t* texture, const FillVertex& a, const FillVertex& b,
+                   const FillVertex& c);
+// light_map at pair 1 (environment) + texture at pair 2 (texture coordinates, seam-corrected in u).
+void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
+                       const FillVertex& c);
+// texture at pair 1 (seam-corrected in u and v) + light_map at pair 2 displaced by the bump maps.
+void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
+                        const FillVertex& c);
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "engine/render.h"
+
+#include <utility>
+
+#include "engine/fixed.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+void compute_depth_keys(Engine& engine) {
+  const auto& slots = engine.vertex_slots;
+  for (int i = engine.selection.first_face; i <= engine.selection.last_face; ++i) {
+    const FaceRecord& f = engine.mesh.faces[i];
+    const std::int32_t sum = slots[f.vertex_a].w[slot_depth] + slots[f.vertex_b].w[slot_depth] +
+                             slots[f.vertex_c].w[slot_depth];
+    engine.depth_keys[i] = wrap16(sum >> 2);
+  }
+}
+
+void sort_faces(Engine& engine, int lo, int hi) {
+  auto& keys = engine.depth_keys;
+  auto& faces = engine.mesh.faces;
+  // The two parts of a partition are disjoint, so taking them from a stack instead of recursing
+  // gives the same permutation without depending on the call stack's depth.
+  auto& pending = engine.sort_stack;
+  pending.clear();
+  pending.emplace_back(lo, hi);
+  while (!pending.empty()) {
+    const auto [l, h] = pending.back();
+    pending.pop_back();
+    const std::int16_t pivot = keys[(l + h) / 2];
+    int i = l, j = h;
+    do {
+      while (keys[i] < pivot) ++i;
+      while (pivot < keys[j]) --j;
+      if (i <= j) {
+        std::swap(faces[i], faces[j]);
+        std::swap(keys[i], keys[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (i < h) pending.emplace_back(i, h);
+    if (l < j) pending.emplace_back(l, j);
+  }
+}
+
+namespace {
+
+enum class Filler { gouraud, textured, lit_textured, bump_textured };
+enum class Slot { texture, second_texture, third_texture };
+// What each draw loop puts into a corner's two pairs, as slot word indices (-1: not used).
+struct PairWords {
+  int first_u, first_v, second_u, second_v;
+};
+struct FaceDrawing {
+  Filler filler;
+  Slot map;  // the map used in texture's place for the face
+  PairWords pairs;
+};
+
+constexpr PairWords shade_pair{slot_shade, slot_texture_v, -1, -1};
+constexpr PairWords env_pair{slot_env_u, slot_env_v, -1, -1};
+constexpr PairWords texture_pair_mode3{3, 4, -1, -1};
+constexpr PairWords env_then_texture{slot_env_u, slot_env_v, slot_texture_u, slot_texture_v};
+constexpr PairWords texture_then_env{slot_texture_u, slot_texture_v, slot_env_u, slot_env_v};
+
+// The dispatch table: render mode 1..5 by face style (1, 3, any other).
+constexpr FaceDrawing dispatch[5][3] = {
+    {{Filler::gouraud, Slot::texture, shade_pair},
+     {Filler::gouraud, Slot::texture, shade_pair},
+     {Filler::gouraud, Slot::texture, shade_pair}},
+    {{Filler::textured, Slot::texture, env_pair},
+     {Filler::textured, Slot::second_texture, env_pair},
+     {Filler::textured, Slot::second_texture, env_pair}},
+    {{Filler::textured, Slot::texture, texture_pair_mode3},
+     {Filler::textured, Slot::texture, texture_pair_mode3},
+     {Filler::textured, Slot::texture, texture_pair_mode3}},
+    {{Filler::lit_textured, Slot::texture, env_then_texture},
+     {Filler::textured, Slot::second_texture, env_pair},
+     {Filler::lit_textured, Slot::third_texture, env_then_texture}},
+    {{Filler::bump_textured, Slot::texture, texture_then_env},
+     {Filler::bump_textured, Slot::texture, texture_then_env},
+     {Filler::bump_textured, Slot::texture, texture_then_env}},
+};
+
+const FaceDrawing& drawing_for(int mode, std::uint16_t style) {
+  const int column = style == 1 ? 0 : style == 3 ? 1 : 2;
+  return dispatch[mode - 1][column];
+}
+
+FillVertex corner(const VertexSlot& slot, const PairWords& pairs) {
+  auto word = [&slot](int index) -> std::int16_t { return index < 0 ? 0 : slot.w[index]; };
+  return {slot.w[slot_row], slot.w[slot_column], word(pairs.first_u), word(pairs.first_v), word(pairs.second_u),
+          word(pairs.second_v)};
+}
+
+// Clockwise on screen (rows growing downward) or without area; differences are 16-bit.
+bool faces_viewer(const VertexSlot& a, const VertexSlot& b, const VertexSlot& c) {
+  const std::int32_t xa = a.w[slot_column], ya = a.w[slot_row];
+  const std::int32_t dxb = sub16(b.w[slot_column], xa), dyb = sub16(b.w[slot_row], ya);
+  const std::int32_t dxc = sub16(c.w[slot_column], xa), dyc = sub16(c.w[slot_row], ya);
+  return dxc * dyb <= dxb * dyc;
+}
+
+}  // namespace
+
+void draw_faces(Engine& engine) {
+  const FillTarget target = engine.fill_target();
+  const MapSlots& slots = engine.maps;
+  const int mode = engine.render_mode;
+  for (int i = engine.selection.last_face; i >= engine.selection.first_face; --i) {
+    const FaceRecord& face = engine.mesh.faces[i];
+    const VertexSlot& a = engine.vertex_slots[face.vertex_a];
+    const VertexSlot& b = engine.vertex_slots[face.vertex_b];
+    const VertexSlot& c = engine.vertex_slots[face.vertex_c];
+    if (!faces_viewer(a, b, c)) continue;
+    const FaceDrawing& how = drawing_for(mode, face.style);
+    const FillVertex fa = corner(a, how.pairs), fb = corner(b, how.pairs), fc = corner(c, how.pairs);
+    const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
+                              : how.map == Slot::second_texture ? slots.second_texture
+                                                                : slots.third_texture;
+    switch (how.filler) {
+      case Filler::gouraud:
+        fill_gouraud(target, fa, fb, fc);
+        break;
+      case Filler::textured:
+        fill_textured(target, map, fa, fb, fc);
+        break;
+      case Filler::lit_textured:
+        fill_lit_textured(target, {map, slots.light_map, nullptr, nullptr}, fa, fb, fc);
+        break;
+      case Filler::bump_textured:
+        fill_bump_textured(target, {map, slots.light_map, slots.bump_column_map, slots.bump_row_map}, fa, fb, fc);
+        break;
+    }
+  }
+}
+
+void render_frame(Engine& engine, FrameEnd& frame_end) {
+  if (engine.render_mode < 1 || engine.render_mode > 5) return;
+  if (engine.first_object < 0 || engine.last_object >= object_count) return;
+  load_vertices(engine);
+  transform_vertices(engine);
+  compute_depth_keys(engine);
+  if (engine.selection.first_face <= engine.selection.last_face)
+    sort_faces(engine, engine.selection.first_face, engine.selection.last_face);
+  draw_faces(engine);
+  frame_end.present();
+  frame_end.wait_retrace();
+  frame_end.check_keys();
+}
+
+}  // namespace engine

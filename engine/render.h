@@ -1,0 +1,30 @@
+// The frame: transform the selection, order its faces back to front by mean depth (painter's
+// algorithm, no depth buffer), fill every front face with the filler its render mode and style call
+// for, then hand the frame to the display.
+#pragma once
+
+#include "engine/engine.h"
+
+namespace engine {
+
+// The display's end of a frame: copy it to the screen, wait for the retrace, react to the hot keys
+// (which may change the resolution for the next frame).
+class FrameEnd {
+ public:
+  virtual ~FrameEnd() = default;
+  virtual void present() = 0;
+  virtual void wait_retrace() = 0;
+  virtual void check_keys() = 0;
+};
+
+// depth_keys[i] = (sum of the three corners' depths) >> 2 for every selected face position.
+void compute_depth_keys(Engine& engine);
+// Quicksort of face positions lo..hi in ascending key order, moving records with their keys. It
+// starts from whatever order the last frame left, and equal keys are exchanged too.
+void sort_faces(Engine& engine, int lo, int hi);
+// Farthest first; faces whose corners run counter-clockwise on screen are skipped.
+void draw_faces(Engine& engine);
+// Render modes 1..5; any other mode does nothing at all, not even present the frame.
+void render_frame(Engine& engine, FrameEnd& frame_end);
+
+}  // namespace engine

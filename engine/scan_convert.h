@@ -1,0 +1,191 @@
+// The scan conversion every filler shares, parameterised by how many values it interpolates, which
+// of them get the texture-seam correction, and the loop that writes one span's pixels.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <type_traits>
+
+#include "engine/fillers.h"
+#include "engine/fixed.h"
+
+namespace engine {
+
+// A corner reduced to what the scan conversion needs: position and the N values it interpolates.
+template <int N>
+struct ScanCorner {
+  std::int16_t row, column;
+  std::array<std::int16_t, N> k;
+};
+
+// One span, ready to be written: `count` pixels from `row_pixels[first]`, stepping by `direction`
+// (+1 or -1), the values (16.16, wrapping) adding their gradients after each pixel. Every pixel of
+// the run lies in the row.
+template <int N>
+struct Span {
+  std::uint8_t* row_pixels;
+  int first;
+  int count;
+  int direction;
+  std::array<std::uint32_t, N> values;     // 16.16
+  std::array<std::uint32_t, N> gradients;  // 16.16 per pixel in the drawing direction
+};
+
+// Writes one span: `pixel(values)` gives each pixel's colour from the values, which then add their
+// gradients. The direction is made a constant of the loop, so the loop is only the additions, the
+// map reads and the write.
+template <int N, typename Pixel>
+inline void write_run(const Span<N>& span, Pixel pixel) {
+  auto run = [&span, &pixel](auto step) {
+    std::array<std::uint32_t, N> values = span.values;
+    const std::array<std::uint32_t, N> gradients = span.gradients;
+    std::uint8_t* const row = span.row_pixels;
+    for (int n = span.count, x = span.first; n > 0; --n, x += decltype(step)::value) {
+      row[x] = pixel(values);
+      for (int i = 0; i < N; ++i) values[i] += gradients[i];
+    }
+  };
+  if (span.direction > 0)
+    run(std::integral_constant<int, 1>{});
+  else
+    run(std::integral_constant<int, -1>{});
+}
+
+// Texture coordinates run 0..512 around an object, so across the seam two corners hold values near
+// 0 and near 512: when they differ by 400 or more either way, 512 goes onto the smaller one and
+// the triangle is interpolated across the seam instead of back across the whole map.
+constexpr void correct_seam(std::int16_t& p, std::int16_t& q) {
+  const std::uint16_t d = static_cast<std::uint16_t>(p - q);
+  if (d < 0x190 || d > 0xFE70) return;
+  if (d <= 0x88B8)
+    q = add16(q, 0x200);
+  else
+    p = add16(p, 0x200);
+}
+
+// Draws the triangle a, b, c: `seam_mask` bit i marks value i as a texture coordinate to correct,
+// `write_span` writes one Span<N>.
+template <int N, typename WriteSpan>
+void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanCorner<N>& b,
+                   const ScanCorner<N>& c, unsigned seam_mask, WriteSpan&& write_span) {
+  const int width = target.width, height = target.height;
+  // Coordinates compare as unsigned 16-bit, so a negative one counts as beyond the far side.
+  auto on_screen = [](std::int16_t v, int limit) { return static_cast<std::uint16_t>(v) < limit; };
+  if (!on_screen(a.column, width) && !on_screen(b.column, width) && !on_screen(c.column, width)) return;
+  if (!on_screen(a.row, height) && !on_screen(b.row, height) && !on_screen(c.row, height)) return;
+
+  const ScanCorner<N>* top = &a;
+  const ScanCorner<N>* bottom = &b;
+  if (a.row > b.row) std::swap(top, bottom);
+  if (c.row < top->row)
+    top = &c;
+  else if (bottom->row <= c.row)
+    bottom = &c;
+  if (bottom->row == top->row) return;
+
+  // The middle corner is the first of b, c, a that sits on neither the top's nor the bottom's place.
+  auto same_place = [](const ScanCorner<N>& p, const ScanCorner<N>& q) {
+    return p.row == q.row && p.column == q.column;
+  };
+  auto at_end = [&](const ScanCorner<N>& p) { return same_place(p, *top) || same_place(p, *bottom); };
+  const ScanCorner<N>& middle = !at_end(b) ? b : !at_end(c) ? c : a;
+
+  std::array<std::int16_t, N> k_top = top->k, k_bottom = bottom->k, k_middle = middle.k;
+  for (int i = 0; i < N; ++i)
+    if (seam_mask & (1u << i)) correct_seam(k_top[i], k_bottom[i]);
+
+  // Long edge, per row going up.
+  const std::int32_t rows = sub16(bottom->row, top->row);
+  const std::int32_t column_step = div32(to_fixed(sub16(top->column, bottom->column)), rows);
+  std::array<std::int32_t, N> k_step;
+  for (int i = 0; i < N; ++i) k_step[i] = div32(to_fixed(sub16(k_top[i], k_bottom[i])), rows);
+
+  // The long edge at the middle row, in whole numbers: the fractions are dropped here.
+  const std::int32_t minus_t = neg32(sub16(middle.row, top->row));
+  const std::int16_t column_long = add16(mul32(minus_t, column_step) >> 16, top->column);
+  std::array<std::int16_t, N> k_long;
+  for (int i = 0; i < N; ++i) k_long[i] = add16(mul32(minus_t, k_step[i]) >> 16, k_top[i]);
+  if (middle.column == column_long) return;
+  for (int i = 0; i < N; ++i)
+    if (seam_mask & (1u << i)) correct_seam(k_middle[i], k_long[i]);
+
+  // Span gradients, always the change per pixel in the direction of drawing.
+  const std::int32_t span_width = sub16(middle.column, column_long);
+  const int direction = column_long <= middle.column ? 1 : -1;
+  std::array<std::uint32_t, N> gradients;
+  for (int i = 0; i < N; ++i) {
+    const std::int32_t g = div32(to_fixed(sub16(k_middle[i], k_long[i])), span_width);
+    gradients[i] = static_cast<std::uint32_t>(direction > 0 ? g : neg32(g));
+  }
+
+  const int upper_rows = middle.row - top->row;
+  const int lower_rows = bottom->row - middle.row;
+  const std::int32_t upper_step =
+      upper_rows ? div32(to_fixed(sub16(top->column, middle.column)), sub16(middle.row, top->row)) : 0;
+  const std::int32_t lower_step =
+      lower_rows ? div32(to_fixed(sub16(bottom->column, middle.column)), sub16(bottom->row, middle.row)) : 0;
+
+  const std::int32_t right_bound = target.right_bound;
+  auto draw_row = [&](int row, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
+                      const std::array<std::uint32_t, N>& values) {
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(height)) return;
+    std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
+    std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
+    Span<N> span{target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), 0, 0,
+                 direction, values, gradients};
+    // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
+    bool clamped_right = false, clamped_left = false;
+    std::uint32_t cut = 0;
+    if (x_long > right_bound) {
+      cut = static_cast<std::uint32_t>((x_long >> 16) - (width - 1));
+      x_long = right_bound;
+      clamped_right = true;
+    } else if (x_long < 0) {
+      cut = static_cast<std::uint32_t>(neg32(x_long >> 16));
+      x_long = 0;
+      clamped_left = true;
+    }
+    for (int i = 0; i < N; ++i) span.values[i] += cut * gradients[i];
+    if (x_short > right_bound) {
+      x_short = right_bound;
+      if (clamped_right) return;
+    } else if (x_short < 0) {
+      x_short = 0;
+      if (clamped_left) return;
+    }
+    span.first = x_long >> 16;
+    const int last = x_short >> 16;
+    span.count = std::abs(last - span.first) + 1;
+    // Near a corner rounding can put the short edge on the wrong side of the long one, and the run
+    // then heads toward the screen's edge: it stops there, before the loop, so the loop needs no test.
+    span.count = std::min(span.count, direction > 0 ? width - span.first : span.first + 1);
+    write_span(span);
+  };
+
+  const std::uint32_t start_long = static_cast<std::uint32_t>(to_fixed(column_long));
+  const std::uint32_t start_short = static_cast<std::uint32_t>(to_fixed(middle.column));
+  std::array<std::uint32_t, N> start_values;
+  for (int i = 0; i < N; ++i) start_values[i] = static_cast<std::uint32_t>(to_fixed(k_long[i]));
+
+  // Upper half, from the middle row up to the row below the top; then the lower half, from the
+  // middle row again down to the row above the bottom.
+  std::uint32_t x_long = start_long, x_short = start_short;
+  std::array<std::uint32_t, N> values = start_values;
+  for (int row = middle.row; row > top->row; --row) {
+    draw_row(row, x_long, x_short, values);
+    x_long += static_cast<std::uint32_t>(column_step);
+    x_short += static_cast<std::uint32_t>(upper_step);
+    for (int i = 0; i < N; ++i) values[i] += static_cast<std::uint32_t>(k_step[i]);
+  }
+  x_long = start_long, x_short = start_short, values = start_values;
+  for (int row = middle.row; row < bottom->row; ++row) {
+    draw_row(row, x_long, x_short, values);
+    x_long -= static_cast<std::uint32_t>(column_step);
+    x_short += static_cast<std::uint32_t>(lower_step);
+    for (int i = 0; i < N; ++i) values[i] -= static_cast<std::uint32_t>(k_step[i]);
+  }
+}
+
+}  // namespace engine

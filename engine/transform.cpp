@@ -1,0 +1,126 @@
+#include "engine/fixed.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+namespace {
+
+// Signed 32-bit product shifted right by 15, arithmetic.
+constexpr std::int32_t mul15(std::int32_t a, std::int32_t b) { return mul32(a, b) >> 15; }
+
+}  // namespace
+
+Rotation build_rotation(const CosTable& table, const ObjectPose& pose) {
+  const std::int32_t ca = cos_of(table, pose.angle_x), sa = sin_of(table, pose.angle_x);
+  const std::int32_t cb = cos_of(table, pose.angle_y), sb = sin_of(table, pose.angle_y);
+  const std::int32_t cc = cos_of(table, pose.angle_z), sc = sin_of(table, pose.angle_z);
+  Rotation r;
+  auto& m = r.m;
+  // The negations come before the products and shifts, which changes the rounding.
+  m[0][0] = mul15(cc, cb);
+  std::int32_t t = mul15(cc, sb);
+  m[0][1] = add32(mul15(t, sa), mul15(neg32(sc), ca));
+  m[0][2] = add32(mul15(t, ca), mul15(sc, sa));
+  m[1][0] = mul15(sc, cb);
+  t = mul15(sc, sb);
+  m[1][1] = add32(mul15(cc, ca), mul15(t, sa));
+  m[1][2] = add32(mul15(t, ca), mul15(neg32(cc), sa));
+  m[2][0] = neg32(sb);
+  m[2][1] = mul15(cb, sa);
+  m[2][2] = mul15(cb, ca);
+  for (int row = 0; row < 3; ++row) r.pair[row] = mul15(m[row][0], m[row][1]);
+  return r;
+}
+
+std::int32_t rotate_row(const Rotation& rotation, int r, std::int32_t a, std::int32_t b, std::int32_t c) {
+  const auto& m = rotation.m[r];
+  const std::int32_t paired = mul15(add32(b, m[0]), add32(a, m[1]));
+  return sub32(add32(paired, mul15(m[2], c)), add32(mul15(a, b), rotation.pair[r]));
+}
+
+ScreenPoint project(const PublishedGeometry& geometry, std::int32_t view_distance, std::int32_t x, std::int32_t y,
+                    std::int16_t depth) {
+  const std::int32_t d = add32(depth >> 1, view_distance);
+  std::int16_t column = wrap16(d != 0 ? div32(x, d) : x);
+  std::int16_t row = wrap16(d != 0 ? div32(y, d) : y);
+  if (!geometry.vga_mode_active) {
+    // 8.8 stretch from the virtual 320x200 screen, the product wrapping in 32 bits.
+    auto stretch = [](std::int16_t v, std::uint32_t scale) {
+      return wrap16((static_cast<std::uint32_t>(v) * 256u * scale) >> 16);
+    };
+    row = stretch(row, geometry.scale_y);
+    column = stretch(column, geometry.scale_x);
+  }
+  return {add16(row, geometry.centre_y), add16(column, geometry.centre_x)};
+}
+
+TurnedNormal turn_normal(const Rotation& rotation, const Vector3& normal) {
+  const std::int16_t r1 = wrap16(rotate_row(rotation, 0, normal.x, normal.y, normal.z));
+  const std::int16_t r2 = wrap16(rotate_row(rotation, 1, normal.x, normal.y, normal.z));
+  const std::int16_t r3 = wrap16(neg32(wrap16(rotate_row(rotation, 2, normal.x, normal.y, normal.z))));
+  TurnedNormal n{static_cast<std::int16_t>(r1 >> 7), static_cast<std::int16_t>(r2 >> 7),
+                 static_cast<std::int16_t>(r3 >> 7), 0};
+  // Squares and sum in unsigned 16 bits; shipped normals stay below 62000.
+  const std::uint16_t squared = static_cast<std::uint16_t>(n.n1 * n.n1 + n.n2 * n.n2 + n.n3 * n.n3);
+  n.length = static_cast<std::int16_t>(isqrt16(squared));
+  return n;
+}
+
+std::int16_t shade_of(const TurnedNormal& normal) {
+  const std::int16_t dot = wrap16(normal.n1 * 2 + normal.n2 * 2 - normal.n3);
+  const std::int16_t scale = wrap16(normal.length * 3);
+  // A zero normal has no direction to light: it gets the side-on shade.
+  return add16(div32_or_zero(dot * 64, scale), 66);
+}
+
+std::int16_t environment_coordinate(std::int16_t n, std::int16_t length) {
+  return add16(div32_or_zero(n * 256, length), 256);
+}
+
+void load_vertices(Engine& engine) {
+  const Mesh& mesh = engine.mesh;
+  const int mode = engine.render_mode;
+  for (int v = engine.selection.first_vertex; v <= engine.selection.last_vertex; ++v) {
+    auto& w = engine.vertex_slots[v].w;
+    const Vector3& p = mesh.positions[v];
+    w[0] = p.x, w[1] = p.y, w[2] = p.z;
+    const TextureCoord& t = mesh.texture_coords[v];
+    if (mode == 3) {
+      w[3] = t.u, w[4] = t.v;
+      continue;
+    }
+    const Vector3& n = mesh.normals[v];
+    w[3] = n.x, w[4] = n.y, w[5] = n.z;
+    if (mode == 4 || mode == 5) w[6] = t.u, w[7] = t.v;
+  }
+}
+
+void transform_vertices(Engine& engine) {
+  const int mode = engine.render_mode;
+  for (int k = engine.first_object; k <= engine.last_object; ++k) {
+    const ObjectPose& pose = engine.poses[k];
+    const Rotation rotation = build_rotation(engine.cos_table, pose);
+    const IndexRange range = engine.mesh.vertex_ranges[k];
+    for (int v = range.first; v <= range.last; ++v) {
+      auto& w = engine.vertex_slots[v].w;
+      const std::int32_t px = w[0] + pose.offset_x, py = w[1] + pose.offset_y, pz = w[2] + pose.offset_z;
+      const std::int32_t x = rotate_row(rotation, 0, px, py, pz);
+      const std::int32_t y = rotate_row(rotation, 1, px, py, pz);
+      const std::int16_t depth = wrap16(neg32(rotate_row(rotation, 2, px, py, pz)) >> 7);
+      const ScreenPoint screen = project(engine.geometry, engine.view_distance, x, y, depth);
+      w[slot_row] = screen.row, w[slot_column] = screen.column, w[slot_depth] = depth;
+      if (mode == 3) continue;
+      const TurnedNormal n = turn_normal(rotation, {w[3], w[4], w[5]});
+      w[slot_normal_z] = n.n3;
+      if (mode == 1) {
+        w[3] = n.n1, w[4] = n.n2;
+        w[slot_shade] = shade_of(n);
+      } else {
+        w[slot_env_u] = environment_coordinate(n.n1, n.length);
+        w[slot_env_v] = environment_coordinate(n.n2, n.length);
+      }
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "platform/gf1/mixer.h"
+
+#include <algorithm>
+
+#include "platform/gf1/volume.h"
+
+namespace platform::gf1 {
+
+namespace {
+
+void add_sound(std::int32_t* accumulators, std::int32_t sample, SideGains gains) {
+  accumulators[0] += (sample * gains.left) >> 8;
+  accumulators[1] += (sample * gains.right) >> 8;
+}
+
+}  // namespace
+
+void mix_voice_plain(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates) {
+  for (int i = 0; i < updates; ++i) {
+    // A stopped voice keeps sounding the sample it stopped on, so a ramp down after a stop
+    // fades out instead of clicking.
+    add_sound(accumulators + 2 * i, interpolated_sample(v, memory), side_gains(v.volume, v.pan));
+    if (is_running(v)) advance_position(v);
+    if (is_ramping(v)) advance_ramp(v);
+  }
+}
+
+namespace {
+
+// How many updates from now can be mixed without meeting anything special: every position
+// sounded has its neighbour before the end address, and no move reaches a bound.
+int quiet_run(const Voice& v, int most) {
+  const std::uint32_t step = step_of(v);
+  const std::uint32_t end_address = v.end >> fraction_bits;
+  if (end_address == 0) return 0;
+  const std::uint32_t limit = (end_address - 1) << fraction_bits;  // first position whose neighbour is the end
+  if (v.position >= limit) return 0;
+  if (step == 0) return most;
+  std::uint32_t run = 0;
+  if (v.control & voice_backward) {
+    if (v.position < v.loop_start) return 0;
+    run = (v.position - v.loop_start) / step;
+  } else {
+    run = (limit - 1 - v.position) / step;
+  }
+  return static_cast<int>(std::min<std::uint32_t>(run, static_cast<std::uint32_t>(most)));
+}
+
+// Sounds `count` updates of a voice moving without meeting a bound. Positions only grow or only
+// shrink by `step`, so the loop carries the position in a register and writes it back once.
+template <bool wide, bool backward>
+void mix_run(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int count, SideGains gains) {
+  const std::uint32_t step = step_of(v);
+  const std::uint8_t control = v.control;
+  std::uint32_t position = v.position;
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t address = position >> fraction_bits;
+    const std::int32_t fraction = static_cast<std::int32_t>(position & ((1u << fraction_bits) - 1));
+    std::int32_t here = 0;
+    std::int32_t next = 0;
+    if constexpr (wide) {
+      here = sample_at(memory, control, address);
+      next = sample_at(memory, control, address + 1);
+    } else {
+      here = static_cast<std::int8_t>(memory[address]) * 256;
+      next = static_cast<std::int8_t>(memory[address + 1]) * 256;
+    }
+    const std::int32_t sample = here + (((next - here) * fraction) >> fraction_bits);
+    accumulators[2 * i] += (sample * gains.left) >> 8;
+    accumulators[2 * i + 1] += (sample * gains.right) >> 8;
+    position = backward ? position - step : position + step;
+  }
+  v.position = position;
+}
+
+void skip_run(Voice& v, int count) {
+  const std::uint32_t distance = step_of(v) * static_cast<std::uint32_t>(count);
+  v.position = (v.control & voice_backward) ? v.position - distance : v.position + distance;
+}
+
+void mix_held(const Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int count, SideGains gains) {
+  const std::int32_t sample = interpolated_sample(v, memory);
+  const std::int32_t left = (sample * gains.left) >> 8;
+  const std::int32_t right = (sample * gains.right) >> 8;
+  for (int i = 0; i < count; ++i) {
+    accumulators[2 * i] += left;
+    accumulators[2 * i + 1] += right;
+  }
+}
+
+// Mixes updates at constant gains (no ramp step falls inside them).
+void mix_steady(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates, SideGains gains) {
+  const bool silent = gains.left == 0 && gains.right == 0;
+  int done = 0;
+  while (done < updates) {
+    std::int32_t* acc = accumulators + 2 * done;
+    if (!is_running(v)) {
+      if (!silent) mix_held(v, memory, acc, updates - done, gains);
+      return;
+    }
+    const int run = quiet_run(v, updates - done);
+    if (run == 0) {
+      add_sound(acc, interpolated_sample(v, memory), gains);
+      advance_position(v);
+      ++done;
+      continue;
+    }
+    if (silent) {
+      skip_run(v, run);
+    } else {
+      const bool wide = v.control & voice_16bit;
+      const bool backward = v.control & voice_backward;
+      if (wide) {
+        backward ? mix_run<true, true>(v, memory, acc, run, gains) : mix_run<true, false>(v, memory, acc, run, gains);
+      } else {
+        backward ? mix_run<false, true>(v, memory, acc, run, gains) : mix_run<false, false>(v, memory, acc, run, gains);
+      }
+    }
+    done += run;
+  }
+}
+
+}  // namespace
+
+void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates) {
+  int done = 0;
+  while (done < updates) {
+    int chunk = updates - done;
+    const bool ramping = is_ramping(v);
+    if (ramping) {
+      const std::uint32_t period = ramp_period(v.ramp_rate);
+      const std::uint32_t left_in_period = v.ramp_count < period ? period - v.ramp_count : 1;
+      chunk = static_cast<int>(std::min<std::uint32_t>(left_in_period, static_cast<std::uint32_t>(chunk)));
+    }
+    mix_steady(v, memory, accumulators + 2 * done, chunk, side_gains(v.volume, v.pan));
+    if (ramping) {
+      v.ramp_count = static_cast<std::uint16_t>(v.ramp_count + chunk - 1);
+      advance_ramp(v);
+    }
+    done += chunk;
+  }
+}
+
+}  // namespace platform::gf1

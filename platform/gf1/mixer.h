@@ -1,0 +1,26 @@
+// Mixing one voice into a block of card updates. The card's output for an update is the sum over
+// its active voices; voices never affect each other, so a block is mixed voice by voice.
+//
+// Accumulators are interleaved left, right, with 8 fraction bits below the 16-bit output.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gf1/voice.h"
+
+namespace platform::gf1 {
+
+using VoiceMixer = void (*)(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates);
+
+// The straightforward mixer: every update in full, in the order the card does it (sound the
+// voice, move the position, count the ramp).
+void mix_voice_plain(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates);
+
+// The same output, byte for byte, with the work hoisted out of the long runs where nothing
+// happens: the gains stay put until the next ramp step and the position is far from any bound.
+void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates);
+
+enum class MixPath : std::uint8_t { plain, fast };
+inline constexpr VoiceMixer voice_mixers[] = {mix_voice_plain, mix_voice_fast};
+
+}  // namespace platform::gf1

@@ -1,0 +1,190 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/screen_shot.h"
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+namespace {
+
+// The first retrace boundary (start or end of a retrace) after t.
+MachineTime next_retrace_boundary(MachineTime t) {
+  const std::uint64_t k = t * retrace_hz / pit_clock_hz;
+  for (std::uint64_t j = k == 0 ? 0 : k - 1; j <= k + 2; ++j) {
+    if (retrace_edge(j) > t) return retrace_edge(j);
+    if (retrace_edge(j) + retrace_length > t) return retrace_edge(j) + retrace_length;
+  }
+  return retrace_edge(k + 2);
+}
+
+MachineTime next_retrace_start(MachineTime t) {
+  std::uint64_t k = t * retrace_hz / pit_clock_hz;
+  while (retrace_edge(k) <= t) ++k;
+  return retrace_edge(k);
+}
+
+[[noreturn]] void bad_command_line(const std::string& message) {
+  std::fprintf(stderr, "zephyra: %s\n", message.c_str());
+  throw ProgramExit{2};
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : MachineCore(options, facts) {
+  std::string error;
+  if (!parse_input_script(options.keys, script_, error)) bad_command_line(error);
+  shots_ = options.shots;
+  std::sort(shots_.begin(), shots_.end());
+  if (!shots_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.shot_dir, ec);
+    if (ec) bad_command_line("cannot make the shot folder " + options.shot_dir + ": " + ec.message());
+  }
+  if (!options.wav.empty() && !wav_.open(options.wav, error)) bad_command_line("cannot write --wav " + error);
+  if (!options.video.empty()) bad_command_line("--video is not available in this build yet");
+}
+
+int HeadlessHost::run(const std::function<void(Machine&)>& program) {
+  int code = 0;
+  try {
+    program(*this);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (const StopRequest&) {
+    code = 0;
+  }
+  // Shots due at the final instant show the screen as the program left it.
+  while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
+  if (next_shot_ < shots_.size())
+    std::fprintf(stderr, "zephyra: the run ended at %.3f s, before %zu of the screenshots\n",
+                 static_cast<double>(now_) / pit_clock_hz, shots_.size() - next_shot_);
+  render_sound_to(now_, true);
+  if (wav_.is_open() && !wav_.close()) std::fprintf(stderr, "zephyra: cannot finish --wav %s\n", options_.wav.c_str());
+  finish_trace(code);
+  return code;
+}
+
+void HeadlessHost::enable_interrupts() {
+  interrupts_enabled_ = true;
+  // A tick that came due while interrupts were off waited in the interrupt controller.
+  if (tick_pending_) {
+    tick_pending_ = false;
+    run_tick();
+  }
+}
+
+void HeadlessHost::run_tick() {
+  if (!interrupts_enabled_ || in_tick_) {
+    tick_pending_ = true;
+    return;
+  }
+  in_tick_ = true;
+  raise_timer_interrupt();
+  in_tick_ = false;
+}
+
+MachineTime HeadlessHost::next_event_time() const {
+  MachineTime t = next_tick_;
+  if (next_script_ < script_.size()) t = std::min(t, script_[next_script_].at);
+  for (const Release& r : releases_) t = std::min(t, r.at);
+  if (next_shot_ < shots_.size()) t = std::min(t, shots_[next_shot_]);
+  if (options_.until && !stop_requested_) t = std::min(t, *options_.until);
+  return t;
+}
+
+void HeadlessHost::advance_to(MachineTime target) {
+  for (MachineTime t = next_event_time(); t <= target; t = next_event_time()) {
+    now_ = std::max(now_, t);
+    // Input first, so that a tick or a shot at the same instant sees it.
+    for (auto r = releases_.begin(); r != releases_.end();) {
+      if (r->at > now_) {
+        ++r;
+        continue;
+      }
+      if (r->button) set_buttons(0);
+      else release_key(r->scan_code);
+      r = releases_.erase(r);
+    }
+    while (next_script_ < script_.size() && script_[next_script_].at <= now_) apply_script_event(script_[next_script_++]);
+    while (next_tick_ <= now_) {
+      next_tick_ += timer_period();
+      run_tick();
+    }
+    while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
+    if (options_.until && !stop_requested_ && *options_.until <= now_) stop_requested_ = true;
+  }
+  now_ = std::max(now_, target);
+  render_sound_to(now_, false);
+  if (stop_signal_received()) stop_requested_ = true;
+  if (stop_requested_ && !stop_delivered_) {
+    stop_delivered_ = true;
+    throw StopRequest{};
+  }
+}
+
+void HeadlessHost::apply_script_event(const ScriptEvent& event) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::key:
+      press_key(event.scan_code, event.ascii);
+      releases_.push_back(Release{now_ + scripted_key_hold, false, event.scan_code});
+      break;
+    case ScriptEvent::Kind::move:
+      move_pointer(event.x, event.y);
+      break;
+    case ScriptEvent::Kind::click:
+      move_pointer(event.x, event.y);
+      set_buttons(1);
+      releases_.push_back(Release{now_ + scripted_key_hold, true, 0});
+      break;
+  }
+}
+
+void HeadlessHost::take_shot(MachineTime at) { save_shot(snapshot(), options_.shot_dir, at); }
+
+void HeadlessHost::render_sound_to(MachineTime t, bool final) {
+  // The sound holds exactly floor(t * 44100 / 1193181) frames at machine time t: the card's own
+  // count may run a frame ahead (kept for the next call) or trail by its resampler's few samples
+  // (made up with silence at the end).
+  const std::uint64_t due = t * output_rate / pit_clock_hz;
+  if (EmulatedSoundCard* card = sound_card()) card->take_output_until(t, pcm_);
+  const std::size_t ready = std::min<std::uint64_t>(pcm_.size() / 2, due - std::min(due, sound_frames_));
+  if (wav_.is_open()) wav_.append(pcm_.data(), ready);
+  pcm_.erase(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(ready * 2));
+  sound_frames_ += ready;
+  if ((final || !sound_card()) && due > sound_frames_) {
+    if (wav_.is_open()) wav_.append_silence(static_cast<std::size_t>(due - sound_frames_));
+    sound_frames_ = due;
+  }
+}
+
+void HeadlessHost::wait_retrace_start() { advance_to(next_retrace_start(now_)); }
+
+void HeadlessHost::idle() {
+  const MachineTime target = std::min(next_event_time(), next_retrace_boundary(now_));
+  advance_to(std::max(target, now_ + 1));
+}
+
+void HeadlessHost::busy_wait(std::uint32_t iterations) {
+  const MachineTime duration = iterations * std::uint64_t{pit_clock_hz} / busy_wait_iterations_per_second;
+  advance_to(now_ + std::max<MachineTime>(duration, 1));
+}
+
+bool HeadlessHost::keyboard_can_answer() {
+  return std::any_of(script_.begin() + static_cast<std::ptrdiff_t>(next_script_), script_.end(),
+                     [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::key; });
+}
+
+void HeadlessHost::wait_for_key() {
+  if (keyboard_can_answer()) {
+    idle();
+    return;
+  }
+  // No script key is left to come: the wait would never end, so Enter is taken as pressed.
+  inject_bios_key(0x1C0D);
+}
+
+}  // namespace platform

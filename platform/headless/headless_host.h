@@ -1,0 +1,69 @@
+// The deterministic host: virtual machine time that advances only while the program waits, every
+// due tick run in order on the program's own thread, scripted input, screenshots and sound
+// rendered in machine time. The same command line gives the same trace, pictures and sound.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/input_script.h"
+#include "platform/machine_core.h"
+#include "platform/wav_file.h"
+
+namespace platform {
+
+// A counted busy-wait loop runs at about four million iterations a second, as on a fast 486.
+inline constexpr std::uint64_t busy_wait_iterations_per_second = 4194304;
+
+class HeadlessHost final : public MachineCore {
+ public:
+  // Throws ProgramExit{2} with a message on standard error for a bad script or output path.
+  HeadlessHost(const Options& options, const HostFacts& facts);
+
+  // Runs the program to its end; returns its exit code.
+  int run(const std::function<void(Machine&)>& program);
+
+  void disable_interrupts() override { interrupts_enabled_ = false; }
+  void enable_interrupts() override;
+  void wait_retrace_start() override;
+  void idle() override;
+  void busy_wait(std::uint32_t iterations) override;
+  bool keyboard_can_answer() override;
+  MachineTime now() const override { return now_; }
+
+ private:
+  struct Release {
+    MachineTime at;
+    bool button;  // a click's button, else a key
+    std::uint8_t scan_code;
+  };
+
+  void wait_for_key() override;
+  void timer_reprogrammed() override { next_tick_ = now_ + timer_period(); }
+  // Processes every event up to and including target, in time order, then stands at target.
+  void advance_to(MachineTime target);
+  MachineTime next_event_time() const;
+  void run_tick();
+  void apply_script_event(const ScriptEvent& event);
+  void take_shot(MachineTime at);
+  void render_sound_to(MachineTime t, bool final);
+
+  MachineTime now_ = 0;
+  MachineTime next_tick_ = dos_timer_divisor;
+  bool interrupts_enabled_ = true;
+  bool tick_pending_ = false;
+  bool in_tick_ = false;
+  std::vector<ScriptEvent> script_;
+  std::size_t next_script_ = 0;
+  std::vector<Release> releases_;
+  std::vector<MachineTime> shots_;
+  std::size_t next_shot_ = 0;
+  bool stop_requested_ = false;
+  bool stop_delivered_ = false;
+  WavFile wav_;
+  std::uint64_t sound_frames_ = 0;
+  std::vector<std::int16_t> pcm_;
+};
+
+}  // namespace platform

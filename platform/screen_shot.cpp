@@ -1,0 +1,30 @@
+#include "platform/screen_shot.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace platform {
+
+RgbImage snapshot_picture(const ScreenSnapshot& snapshot) {
+  std::vector<std::uint32_t> pixels;
+  compose_screen(snapshot, pixels);
+  RgbImage image{snapshot.width, snapshot.height, {}};
+  image.rgb.reserve(pixels.size() * 3);
+  for (std::uint32_t p : pixels) {
+    image.rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+    image.rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+    image.rgb.push_back(static_cast<std::uint8_t>(p));
+  }
+  return image;
+}
+
+void save_shot(const ScreenSnapshot& snapshot, const std::string& folder, MachineTime at) {
+  if (snapshot.width == 0) return;
+  const std::string name = "shot-" + std::to_string(at * 1000 / pit_clock_hz) + ".png";
+  const std::string path = (std::filesystem::path(folder) / name).string();
+  std::string error;
+  if (!write_png(path, snapshot_picture(snapshot), error))
+    std::fprintf(stderr, "zephyra: cannot write a screenshot: %s\n", error.c_str());
+}
+
+}  // namespace platform

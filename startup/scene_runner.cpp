@@ -1,0 +1,59 @@
+#include "startup/scene_runner.h"
+
+namespace startup {
+
+namespace {
+
+// Each call is filled in by the subsystem that brings it.
+void scene_start_up(Demo&) {}
+void run_start_menu(Demo&) {}
+void title_scene(Demo&) {}
+void pair_scene(Demo&) {}
+void bump_and_trio_scenes(Demo&) {}
+void skull_scene(Demo&) {}
+void surface_scene(Demo&) {}
+void credits_scene(Demo&) {}
+void stop_music(Demo&) {}
+
+void trace_scene(Demo& demo, const char* name) {
+  demo.machine.trace(std::string("scene name=") + name);
+  demo.machine.trace_blocks();
+}
+
+}  // namespace
+
+void run_scenes(Demo& demo) {
+  try {
+    demo.scheduler.prepare_scheduler();
+    scene_start_up(demo);
+    run_start_menu(demo);
+    demo.scheduler.install_scheduler();
+    trace_scene(demo, "title_scene");
+    title_scene(demo);
+    trace_scene(demo, "pair_scene");
+    pair_scene(demo);
+    trace_scene(demo, "bump_scene");
+    bump_and_trio_scenes(demo);
+    trace_scene(demo, "skull_scene");
+    skull_scene(demo);
+    trace_scene(demo, "surface_scene");
+    surface_scene(demo);
+    trace_scene(demo, "credits_scene");
+    credits_scene(demo);
+  } catch (const platform::StopRequest&) {
+    // The window was closed, a stop signal came or --until was reached: end as Escape does.
+  }
+  shutdown(demo);
+}
+
+void shutdown(Demo& demo) {
+  platform::Machine& m = demo.machine;
+  stop_music(demo);
+  if (!demo.display.geometry.vga_mode_active) m.close_video_window();
+  m.bios_set_mode(platform::text_mode_3);
+  m.dos_print(closing_message);
+  demo.scheduler.remove_scheduler();
+  m.dos_exit(0);
+}
+
+}  // namespace startup

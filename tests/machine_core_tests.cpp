@@ -1,0 +1,139 @@
+#include "platform/machine_core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/headless/headless_host.h"
+
+namespace {
+
+using platform::HeadlessHost;
+
+int run_program(HeadlessHost& host, const std::function<void(platform::Machine&)>& program) { return host.run(program); }
+
+std::string block_strings(const std::vector<std::uint8_t>& block) {
+  std::string text;
+  for (std::uint8_t c : block) text += c == 0 ? '|' : static_cast<char>(c);
+  return text;
+}
+
+TEST(MachineCore, ConsoleConvertsCodePage437AndTheProgramsLineEnds) {
+  platform::Options options;
+  options.echo_console = false;
+  HeadlessHost host(options, platform::HostFacts{});
+  run_program(host, [](platform::Machine& m) { m.dos_print("    \xFE one\n\rtwo$not printed"); });
+  EXPECT_EQ(host.console_output(), "    \u25A0 one\ntwo");
+}
+
+TEST(MachineCore, PrintingInAGraphicsModeDrawsInColour7AtTheCursor) {
+  platform::Options options;
+  options.echo_console = false;
+  HeadlessHost host(options, platform::HostFacts{});
+  std::vector<std::uint8_t> screen;
+  run_program(host, [&](platform::Machine& m) {
+    m.bios_set_mode(platform::vga_mode_13);
+    m.bios_set_cursor(0, 0);
+    m.dos_print("M$");
+    screen.assign(m.vga_memory(), m.vga_memory() + 64000);
+  });
+  int ink = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const std::uint8_t p = screen[static_cast<std::size_t>(y) * 320 + x];
+      if (p == 0) continue;
+      EXPECT_EQ(p, 7);
+      EXPECT_TRUE(x < 8 && y < 8) << "ink outside the first cell at " << x << "," << y;
+      ++ink;
+    }
+  EXPECT_GT(ink, 8);
+}
+
+TEST(MachineCore, FailuresEndWithExitCode1AndAOneLineMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::Machine&)> program;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"fatal error", [](platform::Machine& m) { m.fatal_error("    \xFE broken\n\r$"); }, "broken"},
+      {"refused buffer", [](platform::Machine& m) { m.alloc_required(1u << 30, "frame buffer"); },
+       "Out of memory: frame buffer needs 1073741824 bytes, the largest free block is 67108864 bytes."},
+      {"missing file", [](platform::Machine& m) { m.load_file("data\\nothere.scf"); }, "File Not Found : DATA\\NOTHERE.SCF"},
+  };
+  for (const Case& c : cases) {
+    platform::Options options;
+  options.echo_console = false;
+    HeadlessHost host(options, platform::HostFacts{});
+    EXPECT_EQ(run_program(host, c.program), 1) << c.what;
+    EXPECT_NE(host.console_output().find(c.says), std::string::npos) << c.what << ": " << host.console_output();
+    EXPECT_EQ(std::count(host.console_output().begin(), host.console_output().end(), '\n'), 1) << c.what;
+    EXPECT_EQ(host.current_mode(), platform::text_mode_3) << c.what;
+  }
+}
+
+TEST(MachineCore, ReleasingWithNoBlockHeldStopsTheProgram) {
+  platform::Options options;
+  options.echo_console = false;
+  HeadlessHost host(options, platform::HostFacts{});
+  bool went_on = false;
+  EXPECT_EQ(run_program(host, [&](platform::Machine& m) {
+              m.free_last_block();
+              went_on = true;
+            }),
+            1);
+  EXPECT_FALSE(went_on);
+}
+
+TEST(MachineCore, TheDacKeepsSixBitsAndWrapsAfterEntry255) {
+  platform::Options options;
+  options.echo_console = false;
+  HeadlessHost host(options, platform::HostFacts{});
+  const std::uint8_t two[6] = {0xFF, 64, 63, 1, 2, 3};
+  host.dac_write(255, two, 2);
+  std::uint8_t back[6] = {};
+  host.dac_read(255, back, 1);
+  host.dac_read(0, back + 3, 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(back, back + 6), (std::vector<std::uint8_t>{63, 0, 63, 1, 2, 3}));
+}
+
+TEST(MachineCore, RetraceBitIsSetForTwoLinesAtEachOf70EdgesASecond) {
+  for (std::uint64_t k : {0ull, 1ull, 69ull, 70ull, 12345ull}) {
+    const platform::MachineTime edge = platform::retrace_edge(k);
+    EXPECT_TRUE(platform::MachineCore::in_retrace(edge)) << k;
+    EXPECT_TRUE(platform::MachineCore::in_retrace(edge + platform::retrace_length - 1)) << k;
+    EXPECT_FALSE(platform::MachineCore::in_retrace(edge + platform::retrace_length)) << k;
+  }
+}
+
+TEST(MachineCore, EnvironmentIsLaidOutAsDosKeepsItWithTheCardAnnounced) {
+  platform::HostFacts facts;
+  facts.environment = {"PATH=/bin", "HOME=/root"};
+  platform::Options options;
+  options.echo_console = false;
+  HeadlessHost with_sound(options, facts);
+  EXPECT_EQ(block_strings(with_sound.environment_block()),
+            "PATH=/bin|HOME=/root|ULTRASND=220,3,3,5,5||\x01|/proc/self/exe|");
+  EXPECT_EQ(platform::sound_card_base_port(with_sound.environment_block()), 0x220);
+  options.sound = false;
+  facts.environment.push_back("ULTRASND=240,1,1,7,7");
+  HeadlessHost silent(options, facts);
+  EXPECT_EQ(block_strings(silent.environment_block()), "PATH=/bin|HOME=/root||\x01|/proc/self/exe|");
+  EXPECT_EQ(platform::sound_card_base_port(silent.environment_block()), 0);
+}
+
+TEST(MachineCore, MemoryOptionSetsTheSetupSizeAndTheArena) {
+  platform::Options options;
+  options.echo_console = false;
+  options.memory_bytes = 8u << 20;
+  HeadlessHost host(options, platform::HostFacts{});
+  EXPECT_EQ(host.setup_memory_kb(), 8192 - 1024);
+  EXPECT_EQ(host.arena().largest_free(), 8u << 20);
+  platform::HostFacts big;
+  big.physical_memory_bytes = 1ull << 40;
+  HeadlessHost capped(platform::Options{}, big);
+  EXPECT_EQ(capped.setup_memory_kb(), 0xFFFF);
+}
+
+}  // namespace

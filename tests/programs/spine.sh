@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The program from the outside: a headless run to its end, twice, gives the same trace and the
+# same screenshots; bad command lines are refused with exit code 2.
+set -euo pipefail
+build=$1
+zephyra=$build/zephyra
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for run in 1 2; do
+  mkdir -p "$work/$run"
+  "$zephyra" --headless --until 5 --trace "$work/$run/trace.txt" --shots 0,0.5 --shot-dir "$work/$run" \
+    --wav "$work/$run/sound.wav" > "$work/$run/stdout.txt" || fail "run $run exited $?"
+done
+tail -n 1 "$work/1/trace.txt" | grep -q ' exit code=0$' || fail "the trace does not end with exit code=0"
+cmp -s "$work/1/trace.txt" "$work/2/trace.txt" || fail "two runs gave different traces"
+for shot in "$work"/1/shot-*.png; do
+  cmp -s "$shot" "$work/2/$(basename "$shot")" || fail "two runs gave different $(basename "$shot")"
+done
+[ -s "$work/1/shot-0.png" ] || fail "no screenshot at 0 s"
+grep -q 'Copywrong' "$work/1/stdout.txt" || fail "no production line on standard output"
+grep -q '"Zephyra" a demo made by Cold Harbor for the Q7 party (1996)' "$work/1/stdout.txt" || fail "no closing message"
+head -c 4 "$work/1/sound.wav" | grep -q RIFF || fail "no WAV file"
+
+set +e
+"$zephyra" --bogus > "$work/out.txt" 2> "$work/err.txt"; code=$?
+set -e
+[ "$code" -eq 2 ] || fail "--bogus exited $code, not 2"
+grep -q "unknown option '--bogus'" "$work/err.txt" || fail "--bogus: no one-line error"
+grep -q -- "--help" "$work/err.txt" || fail "--bogus: no usage hint"
+for bad in "--resolution 9" "--until soon" "--keys 1:jump" "--memory lots"; do
+  set +e
+  "$zephyra" --headless $bad > /dev/null 2>&1; code=$?
+  set -e
+  [ "$code" -eq 2 ] || fail "'$bad' exited $code, not 2"
+done
+"$zephyra" --help | grep -q -- '--headless' || fail "--help does not list the options"
+echo "spine: all checks passed"
