@@ -4,6 +4,7 @@
 #include "engine/mesh_data.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,13 @@
 #include <map>
 #include <numeric>
 #include <utility>
+#include <string>
 #include <vector>
+
+#include "engine/engine.h"
+#include "engine/math_tables.h"
+#include "engine/render.h"
+#include "test_support.h"
 
 namespace {
 
@@ -57,6 +64,7 @@ struct V3 {
   std::int64_t x, y, z;
 };
 V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 sum(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 std::int64_t dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -260,7 +268,7 @@ TEST(MeshData, FlatObjectsAreExtrudedBetweenTwoPlanes) {
 
 // The engine draws a face when its corners run clockwise on screen; for a closed piece that
 // must be the outside, so every piece encloses a positive volume, and every face must point
-// the way of its corners' normals.
+// the way of its corners' normals taken together (the shading interpolates them over the face).
 TEST(MeshData, FacesAreWoundOutwardAndAgreeWithTheirNormals) {
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
@@ -270,8 +278,8 @@ TEST(MeshData, FacesAreWoundOutwardAndAgreeWithTheirNormals) {
         const V3 n = s.face_normal(f);
         ASSERT_NE(dot(n, n), 0) << "object " << k << " has a face without area";
         volume += dot(s.positions[f.a], cross(s.positions[f.b], s.positions[f.c]));
-        for (int corner : {f.a, f.b, f.c})
-          EXPECT_GT(dot(n, s.normals[corner]), 0) << "object " << k << " face " << f.a << " " << f.b << " " << f.c;
+        const V3 corners = sum(sum(s.normals[f.a], s.normals[f.b]), s.normals[f.c]);
+        EXPECT_GT(dot(n, corners), 0) << "object " << k << " face " << f.a << " " << f.b << " " << f.c;
       }
       if (kSpecs[k].surface == Surface::closed) {
         EXPECT_GT(volume, 0) << k;
@@ -423,7 +431,158 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 16975507640028664509ull);
+  EXPECT_EQ(hash, 17758983386247029689ull);
+}
+
+// --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand
+//     into build/test-scratch/mesh_look/:
+//     build/tests/zephyra_tests --gtest_also_run_disabled_tests --gtest_filter=MeshLook.*
+// The maps are stand-ins: the radial and banded light maps, a chequer of 16 colours (32 texels
+// a square) for texture coordinates, and an eye of pupil (texels 0 to 35 of v), iris (to 99)
+// and white.
+
+struct NoFrameEnd : engine::FrameEnd {
+  void present() override {}
+  void wait_retrace() override {}
+  void check_keys() override {}
+};
+
+struct LookMaps {
+  std::vector<std::uint8_t> radial = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> radial_high = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> banded = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> chequer = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> eye = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> env_band = std::vector<std::uint8_t>(engine::map_bytes);
+  LookMaps() {
+    engine::build_radial_light_maps(radial.data(), radial_high.data());
+    engine::build_banded_light_map(banded.data());
+    for (int v = 0; v < 512; ++v) {
+      for (int u = 0; u < 512; ++u) {
+        const int at = v * 512 + u;
+        chequer[at] = static_cast<std::uint8_t>(1 + ((u >> 5) + (v >> 5)) % 2 * 7 + (u >> 6) % 7);
+        eye[at] = v < 36 ? 0 : v < 100 ? 9 : 15;
+        env_band[at] = static_cast<std::uint8_t>(banded[at] + 15);
+      }
+    }
+  }
+};
+
+// Palette for drawings through the banded light map: brightness band (index / 16, 0..13) times
+// the texel's colour (index % 16: 0 black, 15 white, others a hue). pair_scene's pictures use
+// 0..127 (blue) and 128..255 (red) instead.
+std::array<std::uint8_t, 3> look_colour(int index, bool pair_scene) {
+  if (pair_scene) {
+    const int level = (index & 127) * 2;
+    return index < 128 ? std::array<std::uint8_t, 3>{std::uint8_t(level / 2), std::uint8_t(level * 3 / 4), std::uint8_t(level)}
+                       : std::array<std::uint8_t, 3>{std::uint8_t(level), std::uint8_t(level / 3), std::uint8_t(level / 4)};
+  }
+  const double band = std::min(13, index / 16) / 13.0;
+  const int texel = index % 16;
+  double r = 1, g = 1, b = 1;
+  if (texel == 0) r = g = b = 0.05;
+  if (texel > 0 && texel < 15) {
+    const double hue = (texel % 8) / 8.0, light = texel >= 8 ? 1.0 : 0.6;
+    r = light * (0.5 + 0.5 * std::cos(6.2832 * hue));
+    g = light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 1.0 / 3)));
+    b = light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 2.0 / 3)));
+  }
+  return {std::uint8_t(255 * r * band), std::uint8_t(255 * g * band), std::uint8_t(255 * b * band)};
+}
+
+void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, bool pair_scene) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int index = pixels[static_cast<std::size_t>(y) * width + x];
+      const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene);
+      std::copy(c.begin(), c.end(), row.begin() + x * 3);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
+  const std::string dir = test_support::scratch_dir("mesh_look");
+  LookMaps maps;
+  struct Shot {
+    const char* name;
+    int first, last;
+    std::uint16_t mode;
+    int view_distance;
+    std::uint16_t turn;  // extra angle_y for a second look
+  };
+  const Shot shots[] = {
+      {"pair-logo", 0, 0, 2, 150, 0},          {"pair-logo-and-sign", 0, 1, 2, 150, 90},
+      {"trio-ball", 2, 2, 4, 200, 100},        {"trio-spikes", 3, 3, 4, 200, 100},
+      {"trio-spindle", 4, 4, 4, 200, 100},     {"skull-eye", 5, 5, 4, 500, 0},
+      {"skull-with-eyes", 7, 9, 4, 150, 0},    {"skull-with-eyes-turned", 7, 9, 4, 150, 120},
+      {"skull-from-behind", 7, 7, 4, 150, 512}, {"dish", 10, 10, 4, 200, 100},
+      {"surface-and-stars", 11, 16, 4, 250, 0}, {"surface-and-stars-turned", 11, 16, 4, 250, 160},
+  };
+  for (const Shot& shot : shots) {
+    engine::Engine e;
+    std::vector<std::uint8_t> frame(640 * 480 + 4096, 0xEE);
+    e.geometry = engine::geometry_for_choice(2);
+    e.frame_buffer = frame.data();
+    LookMaps* m = &maps;
+    e.maps.light_map = m->banded.data();
+    e.maps.texture = m->chequer.data();
+    e.maps.third_texture = m->eye.data();
+    e.maps.second_texture = m->env_band.data();
+    const bool pair = shot.first == 0;
+    if (pair) {
+      e.maps.texture = m->radial.data();
+      e.maps.second_texture = m->radial_high.data();
+      e.poses[0] = {0, 0, 0, 256, shot.turn, 0};
+      e.poses[1] = {0, -22000, 0, 256, static_cast<std::uint16_t>((754 + shot.turn) & 0x3FF), 0};
+      e.face_style[1] = 2;
+      engine::apply_face_style(e, 1);
+    }
+    for (int k = 2; k <= 4; ++k) e.poses[k] = {0, 0, 0, 40, shot.turn, 30};
+    e.poses[5] = {0, 0, 10000, 0, 0, 0};
+    e.poses[7] = {0, 0, 0, 160, static_cast<std::uint16_t>((512 + shot.turn) & 0x3FF), 0};
+    for (int k : {8, 9}) {
+      e.face_style[k] = 2;
+      engine::apply_face_style(e, k);
+      engine::scale_object(e, k, 7, true);
+      e.poses[k] = {static_cast<std::int16_t>(k == 8 ? 4000 : -4000), 1500, -6500, 0,
+                    static_cast<std::uint16_t>((512 + shot.turn) & 0x3FF), 0};
+    }
+    e.face_style[5] = 2;
+    engine::apply_face_style(e, 5);
+    engine::scale_object(e, 5, 4, false);
+    e.poses[10] = {0, 0, 0, 60, shot.turn, 0};
+    e.poses[11] = {1500, -1750, 2500, 256, static_cast<std::uint16_t>(256 + shot.turn / 4), 40};
+    e.poses[12] = {-1500, 0, -11000, 256, static_cast<std::uint16_t>(256 + shot.turn / 4), 40};
+    for (int k : {11, 12}) {
+      e.face_style[k] = 3;
+      engine::apply_face_style(e, k);
+    }
+    e.poses[13] = {0, 32700, 0, static_cast<std::uint16_t>(256 + shot.turn), 0, 0};
+    e.poses[14] = {0, -32700, 0, static_cast<std::uint16_t>(256 + shot.turn), 0, 0};
+    e.poses[15] = {-32700, 0, 0, 0, static_cast<std::uint16_t>(256 + shot.turn), 0};
+    e.poses[16] = {32700, 0, 0, 0, static_cast<std::uint16_t>(256 + shot.turn), 0};
+    e.first_object = shot.first, e.last_object = shot.last;
+    engine::select_objects(e);
+    e.render_mode = shot.mode;
+    e.view_distance = shot.view_distance;
+    NoFrameEnd end;
+    engine::render_frame(e, end);
+    write_look(dir + "/" + shot.name + ".png", frame, 640, 480, pair);
+  }
+  SUCCEED() << "see " << dir;
 }
 
 }  // namespace

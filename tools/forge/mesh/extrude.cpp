@@ -148,21 +148,32 @@ std::vector<std::array<int, 3>> triangulate(const Outline& outline) {
   return triangles;
 }
 
-Shape extrude(const Outline& outline, std::int64_t half_thickness, int cap_weight) {
+namespace {
+
+void check_outline(const Outline& outline) {
   if (twice_area(outline) <= 0 || !is_simple(outline)) {
     std::fprintf(stderr, "forge: an outline of %zu points is not simple and counter-clockwise\n",
                  outline.size());
     std::exit(1);
   }
-  Shape shape;
-  const int n = static_cast<int>(outline.size());
-  for (const Point2& p : outline) shape.add_vertex({p.x, half_thickness, p.z});
-  for (const Point2& p : outline) shape.add_vertex({p.x, -half_thickness, p.z});
-  // A counter-clockwise triangle in (x, z) faces -y; the +y cap takes them reversed.
-  for (const auto& t : triangulate(outline)) {
-    shape.add_face(t[0], t[2], t[1], cap_weight);
-    shape.add_face(n + t[0], n + t[1], n + t[2], cap_weight);
+}
+
+}  // namespace
+
+Shape extrude(const Outline& front, const Outline& back, std::int64_t half_thickness, int cap_weight) {
+  check_outline(front);
+  check_outline(back);
+  if (front.size() != back.size()) {
+    std::fprintf(stderr, "forge: the two caps of an extrusion differ in points\n");
+    std::exit(1);
   }
+  Shape shape;
+  const int n = static_cast<int>(front.size());
+  for (const Point2& p : front) shape.add_vertex({p.x, half_thickness, p.z});
+  for (const Point2& p : back) shape.add_vertex({p.x, -half_thickness, p.z});
+  // A counter-clockwise triangle in (x, z) faces -y; the +y cap takes them reversed.
+  for (const auto& t : triangulate(front)) shape.add_face(t[0], t[2], t[1], cap_weight);
+  for (const auto& t : triangulate(back)) shape.add_face(n + t[0], n + t[1], n + t[2], cap_weight);
   for (int i = 0; i < n; ++i) {
     const int j = (i + 1) % n;
     shape.add_face(i, j, n + i);

@@ -25,9 +25,10 @@ std::vector<std::array<int, 3>> triangulate(const Outline& outline);
 // True when no two edges of the outline cross or touch (other than neighbours at their
 // shared corner).
 bool is_simple(const Outline& outline);
-// The closed solid between y = -half_thickness and y = +half_thickness over a simple
-// counter-clockwise outline in final coordinates: outline points first at +y, then at -y.
-// cap_weight is the caps' weight in the normals (Face::weight).
-Shape extrude(const Outline& outline, std::int64_t half_thickness, int cap_weight);
+// The closed solid between y = -half_thickness and y = +half_thickness: the front outline at
+// +y, the back outline at -y (points first of the front, then of the back), joined point for
+// point by the rim. Both outlines must be simple and counter-clockwise, in final coordinates,
+// with the same number of points. cap_weight is the caps' weight in the normals (Face::weight).
+Shape extrude(const Outline& front, const Outline& back, std::int64_t half_thickness, int cap_weight);
 
 }  // namespace forge::mesh

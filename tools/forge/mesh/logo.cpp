@@ -1,7 +1,9 @@
 // Object 0, the group's logo: COLD along the top of a ring and HARBOR along its bottom, both
 // read left to right, the letters 30 degrees apart and upright toward the ring's outside (top
 // word) or its centre (bottom word). Flat in y: the front of the letters faces +y, and their
-// up is +z. No texture coordinates are used (it is drawn at environment coordinates only);
+// up is +z. The fronts are 88% of the backs, shrunk toward the middle of the ring: seen from
+// the front at the scene's closest distance the nearer front faces would otherwise reach past
+// the top and bottom of the screen, while the farther backs stay inside it. No texture coordinates are used (it is drawn at environment coordinates only);
 // they hold a fixed spread of 16-bit values.
 #include <string>
 
@@ -47,7 +49,7 @@ Shape make_logo() {
     const SinCos sc = sin_cos(angle);
     pieces.push_back(on_ring(make_glyph(bottom[i], detail), angle, sc.sin, -sc.cos));
   }
-  Shape logo = extrude_pieces(pieces, kLogoExtents, 2);
+  Shape logo = extrude_pieces(pieces, kLogoExtents, 2, 88);
   spread_unused_texture(logo, 0x0C01D);
   return logo;
 }
