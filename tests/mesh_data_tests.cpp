@@ -431,7 +431,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 17758983386247029689ull);
+  EXPECT_EQ(hash, 10376648151839926421ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand

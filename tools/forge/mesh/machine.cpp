@@ -48,10 +48,4 @@ Shape make_girder() {
   return girder;
 }
 
-Shape rotate_axes(const Shape& shape) {
-  Shape turned = shape;
-  for (Vec3& p : turned.positions) p = {p.y, p.z, p.x};
-  return turned;
-}
-
 }  // namespace forge::mesh

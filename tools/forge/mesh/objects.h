@@ -19,8 +19,4 @@ Shape make_cog();              // a thick toothed wheel
 Shape make_girder();           // a rail profile extruded along x
 Shape make_star();             // a rounded five-pointed star, flat in y
 
-// The copy of an object with its axes turned round: new (x, y, z) = old (y, z, x). The
-// permutation is even, so the faces keep facing outward.
-Shape rotate_axes(const Shape& shape);
-
 }  // namespace forge::mesh

@@ -38,6 +38,12 @@ void fit_extents(Shape& shape, const Extents& extents) {
   }
 }
 
+Shape rotate_axes(const Shape& shape) {
+  Shape turned = shape;
+  for (Vec3& p : turned.positions) p = {p.y, p.z, p.x};
+  return turned;
+}
+
 void flip_faces(Shape& shape) {
   for (Face& f : shape.faces) std::swap(f.b, f.c);
 }

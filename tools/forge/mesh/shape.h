@@ -57,6 +57,9 @@ void fit_extents(Shape& shape, const Extents& extents);
 Extents measure_extents(const std::vector<Vec3>& points);
 // One coordinate scaled from [-from, from] to [-to, to], rounded.
 std::int64_t scale_coordinate(std::int64_t value, std::int64_t from, std::int64_t to);
+// The copy of a shape with its axes turned round: new (x, y, z) = old (y, z, x). The
+// permutation is even, so the faces keep facing outward.
+Shape rotate_axes(const Shape& shape);
 // Reverses every face, for a surface built facing the wrong way.
 void flip_faces(Shape& shape);
 // Fills the texture coordinates of objects that carry none with values spread over the whole

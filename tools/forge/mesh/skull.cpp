@@ -67,14 +67,16 @@ Vec3 head_point(std::int64_t s, std::int64_t phi, Rim rim) {
   const std::int64_t polar = mul_one(mul_one(s, rim_angle), kTurn / 2);
   const SinCos p = sin_cos(polar), l = sin_cos(phi);
   std::int64_t x = mul_one(mul_one(p.sin, l.sin), kOne * 76 / 100);
-  const std::int64_t y = -p.cos;
+  std::int64_t y = -p.cos;
   std::int64_t z = -mul_one(mul_one(p.sin, l.cos), kOne * 95 / 100);
   // A flatter face: the front gives way beyond 0.66 of the radius.
   const std::int64_t face_plane = -kOne * 66 / 100;
   if (z < face_plane) z = face_plane + mul_one(z - face_plane, kOne * 40 / 100);
-  // The jaw narrows below the cheekbones.
+  // The jaw narrows below the cheekbones, and its bottom is flattened into a chin.
   const std::int64_t jaw = smooth((y - kOne * 25 / 100) * 3);
-  x = mul_one(x, kOne - mul_one(jaw, kOne * 32 / 100));
+  x = mul_one(x, kOne - mul_one(jaw, kOne * 24 / 100));
+  const std::int64_t chin = kOne * 84 / 100;
+  if (y > chin) y = chin + mul_one(y - chin, kOne * 35 / 100);
   std::int64_t scale = kOne;
   switch (rim) {
     case Rim::eye: scale = kOne * 86 / 100; break;
