@@ -20,6 +20,10 @@ struct Display {
   std::uint8_t* frame_buffer = nullptr;
   // A second frame-sized picture copied under every frame of a background scene.
   std::uint8_t* background_buffer = nullptr;
+  // The loaded 512x512 background picture file (colours moved to 240..255), kept so that the
+  // background can be rebuilt at another resolution; true from build_background to free_background.
+  std::uint8_t* background_picture = nullptr;
+  bool background_present = false;
   // The linear window onto the current SVGA frame; nullptr in mode 0x13 or once closed.
   std::uint8_t* video_window = nullptr;
   // The 512x512 pixels that load_texture made the fillers' texture (rows of 512 bytes).

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "display/display_keys.h"
 #include "music/music_task.h"
 #include "platform/machine.h"
 
@@ -24,7 +25,7 @@ struct TickTask {
   bool enabled = false;
 };
 
-class TickScheduler final : public music::MusicTaskControl {
+class TickScheduler final : public music::MusicTaskControl, public display::ClockPause {
  public:
   explicit TickScheduler(platform::Machine& machine) : machine_(machine) {}
 
@@ -33,8 +34,8 @@ class TickScheduler final : public music::MusicTaskControl {
   void remove_scheduler();
   // The free-memory pause: the system handler takes IRQ 0 back while the timer keeps its
   // 120 Hz rate, and the scheduler returns later with its accumulators untouched.
-  void suspend();
-  void resume();
+  void suspend() override;
+  void resume() override;
 
   void set_music_task(music::MusicCallback callback, void* context, std::uint32_t rate) override;
   void set_music_rate(std::uint32_t rate) override;
@@ -43,8 +44,8 @@ class TickScheduler final : public music::MusicTaskControl {
   // One timer interrupt.
   void tick();
 
-  std::uint32_t scene_clock() const { return scene_clock_.load(); }
-  void set_scene_clock(std::uint32_t value) { scene_clock_.store(value); }
+  std::uint32_t scene_clock() const override { return scene_clock_.load(); }
+  void set_scene_clock(std::uint32_t value) override { scene_clock_.store(value); }
   const TickTask& music_task() const { return music_; }
   const TickTask& system_clock_task() const { return system_clock_; }
   bool installed() const { return installed_; }

@@ -120,6 +120,10 @@ void HeadlessHost::advance_to(MachineTime target) {
   now_ = std::max(now_, target);
   render_sound_to(now_, false);
   if (stop_signal_received()) stop_requested_ = true;
+  if (now_ >= headless_time_limit && !stop_requested_) {
+    std::fprintf(stderr, "zephyra: an hour of machine time has passed with the program still waiting; stopping it\n");
+    stop_requested_ = true;
+  }
   if (stop_requested_ && !stop_delivered_) {
     stop_delivered_ = true;
     throw StopRequest{};
