@@ -1,5 +1,6 @@
 #include "startup/scene_runner.h"
 
+#include "scenes/scene_ops.h"
 #include "scenes/scene_start_up.h"
 #include "startup/start_menu.h"
 
@@ -14,7 +15,6 @@ void bump_and_trio_scenes(Demo&) {}
 void skull_scene(Demo&) {}
 void surface_scene(Demo&) {}
 void credits_scene(Demo&) {}
-void stop_music(Demo&) {}
 
 void trace_scene(Demo& demo, const char* name) {
   demo.machine.trace(std::string("scene name=") + name);
@@ -49,7 +49,7 @@ void run_scenes(Demo& demo) {
 
 void shutdown(Demo& demo) {
   platform::Machine& m = demo.machine;
-  stop_music(demo);
+  scenes::stop_music(demo, demo.scenes);
   if (!demo.display.geometry.vga_mode_active) m.close_video_window();
   m.bios_set_mode(platform::text_mode_3);
   m.dos_print(closing_message);

@@ -155,7 +155,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"surfmap.scf", 0x763d6642be7ffefcull},
       {"fond1.scf", 0x6a0cfbff239d4a47ull},
       {"fond2.scf", 0x937f75c928bcbf97ull},
-      {"gfx1b.scx", 0x83eda999e84fbdc7ull},
+      {"gfx1b.scx", 0x86313710dabaecd3ull},
   };
   for (const Expected& e : expected_files) {
     const auto it = pinned.find(e.name);

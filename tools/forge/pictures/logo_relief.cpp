@@ -48,6 +48,9 @@ std::vector<std::int32_t> upright_heights() {
       std::int32_t v = 64 + (brush * 10 >> 16) + (swell * 24 >> 16);
       v += mul_q16(rounded(5 * 256 - letters.at(x, y), 5 * 256), 100);
       v += mul_q16(rounded(3 * 256 - rim.at(x, y), 3 * 256), 40);
+      // A rivet in each corner inside the frame.
+      for (const int cx : {26, 295})
+        for (const int cy : {26, 175}) v += mul_q16(rounded(4 * 256 - length((x - cx) * 256, (y - cy) * 256), 4 * 256), 36);
       h[static_cast<std::size_t>(y) * width + x] = clamp(v, 0, 255);
     }
   return h;
