@@ -431,15 +431,32 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 10376648151839926421ull);
+  EXPECT_EQ(hash, 4944491340168654004ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand
 //     into build/test-scratch/mesh_look/:
 //     build/tests/zephyra_tests --gtest_also_run_disabled_tests --gtest_filter=MeshLook.*
-// The maps are stand-ins: the radial and banded light maps, a chequer of 16 colours (32 texels
-// a square) for texture coordinates, and an eye of pupil (texels 0 to 35 of v), iris (to 99)
-// and white.
+// The maps are the pictures forge made into build/data where they exist (skullmap, eyemap,
+// star_map, surfmap, map), lit through the banded light map as the scenes do; otherwise
+// stand-ins: a chequer of 16 colours (32 texels a square) and an eye of pupil, iris and white.
+
+// A 512x512 picture of the build's data folder: its pixels and its first 16 colours (6-bit).
+struct LookPicture {
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint8_t, 48> colours{};
+  bool load(const std::string& name) {
+    std::FILE* f = std::fopen((std::string(ZEPHYRA_BINARY_DIR) + "/data/" + name).c_str(), "rb");
+    if (!f) return false;
+    std::vector<std::uint8_t> bytes(778 + engine::map_bytes);
+    const bool whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && bytes[0] == 'R';
+    std::fclose(f);
+    if (!whole) return false;
+    std::copy(bytes.begin() + 10, bytes.begin() + 58, colours.begin());
+    pixels.assign(bytes.begin() + 778, bytes.end());
+    return true;
+  }
+};
 
 struct NoFrameEnd : engine::FrameEnd {
   void present() override {}
@@ -453,7 +470,11 @@ struct LookMaps {
   std::vector<std::uint8_t> banded = std::vector<std::uint8_t>(engine::map_bytes);
   std::vector<std::uint8_t> chequer = std::vector<std::uint8_t>(engine::map_bytes);
   std::vector<std::uint8_t> eye = std::vector<std::uint8_t>(engine::map_bytes);
-  std::vector<std::uint8_t> env_band = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> plates = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> stars = std::vector<std::uint8_t>(engine::map_bytes);
+  // The 16 colours each drawing's texels stand for (6-bit red, green, blue).
+  std::array<std::uint8_t, 48> skull_colours{}, star_colours{}, plate_colours{}, surface_colours{};
   LookMaps() {
     engine::build_radial_light_maps(radial.data(), radial_high.data());
     engine::build_banded_light_map(banded.data());
@@ -461,36 +482,72 @@ struct LookMaps {
       for (int u = 0; u < 512; ++u) {
         const int at = v * 512 + u;
         chequer[at] = static_cast<std::uint8_t>(1 + ((u >> 5) + (v >> 5)) % 2 * 7 + (u >> 6) % 7);
-        eye[at] = v < 36 ? 0 : v < 100 ? 9 : 15;
-        env_band[at] = static_cast<std::uint8_t>(banded[at] + 15);
+        eye[at] = v < 36 ? 8 : v < 100 ? 12 : 15;
       }
     }
+    plates = stars = chequer;
+    surface = radial_high;
+    const std::array<std::uint8_t, 48> hues = stand_in_colours();
+    skull_colours = star_colours = plate_colours = surface_colours = hues;
+    LookPicture picture;
+    if (picture.load("skullmap.scf")) {
+      chequer = picture.pixels;
+      std::copy(picture.colours.begin(), picture.colours.begin() + 24, skull_colours.begin());
+    }
+    if (picture.load("eyemap.scf")) {
+      // Painted as a disc round the pupil; the eye's coordinates read it unrolled round the pupil.
+      for (int v = 0; v < 512; ++v) {
+        for (int u = 0; u < 512; ++u) {
+          const double r = std::min(v, 255), a = u * 6.2831853 / 512;
+          const int x = std::clamp(static_cast<int>(256 + r * std::cos(a)), 0, 511);
+          const int y = std::clamp(static_cast<int>(256 + r * std::sin(a)), 0, 511);
+          eye[v * 512 + u] = static_cast<std::uint8_t>(picture.pixels[y * 512 + x] + 8);
+        }
+      }
+      std::copy(picture.colours.begin(), picture.colours.begin() + 24, skull_colours.begin() + 24);
+    }
+    if (picture.load("star_map.scf")) stars = picture.pixels, star_colours = picture.colours;
+    if (picture.load("map.scf")) plates = picture.pixels, plate_colours = picture.colours;
+    if (picture.load("surfmap.scf")) {
+      // Unlit, in entries 240 to 255 as the surface scene moves them.
+      for (std::size_t i = 0; i < surface.size(); ++i) surface[i] = static_cast<std::uint8_t>(picture.pixels[i] + 240);
+      surface_colours = picture.colours;
+    }
+  }
+  static std::array<std::uint8_t, 48> stand_in_colours() {
+    std::array<std::uint8_t, 48> c{};
+    for (int t = 0; t < 16; ++t) {
+      const double hue = (t % 8) / 8.0, light = t >= 8 ? 63 : 38;
+      c[t * 3 + 0] = static_cast<std::uint8_t>(light * (0.5 + 0.5 * std::cos(6.2832 * hue)));
+      c[t * 3 + 1] = static_cast<std::uint8_t>(light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 1.0 / 3))));
+      c[t * 3 + 2] = static_cast<std::uint8_t>(light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 2.0 / 3))));
+    }
+    c[8 * 3] = c[8 * 3 + 1] = c[8 * 3 + 2] = 2;                 // the stand-in pupil
+    c[15 * 3] = c[15 * 3 + 1] = c[15 * 3 + 2] = 60;             // and white
+    return c;
   }
 };
 
-// Palette for drawings through the banded light map: brightness band (index / 16, 0..13) times
-// the texel's colour (index % 16: 0 black, 15 white, others a hue). pair_scene's pictures use
-// 0..127 (blue) and 128..255 (red) instead.
-std::array<std::uint8_t, 3> look_colour(int index, bool pair_scene) {
+// The colour of a palette index in a drawing lit through the banded light map: band
+// (index / 16, 0..13, brightest 13) times the texel's colour (index % 16). Indices 240 to 255
+// are the unlit surface picture; pair_scene's pictures use 0..127 (blue) and 128..255 (red).
+std::array<std::uint8_t, 3> look_colour(int index, bool pair_scene, const std::array<std::uint8_t, 48>& colours,
+                                        const std::array<std::uint8_t, 48>& unlit) {
   if (pair_scene) {
     const int level = (index & 127) * 2;
     return index < 128 ? std::array<std::uint8_t, 3>{std::uint8_t(level / 2), std::uint8_t(level * 3 / 4), std::uint8_t(level)}
                        : std::array<std::uint8_t, 3>{std::uint8_t(level), std::uint8_t(level / 3), std::uint8_t(level / 4)};
   }
-  const double band = std::min(13, index / 16) / 13.0;
-  const int texel = index % 16;
-  double r = 1, g = 1, b = 1;
-  if (texel == 0) r = g = b = 0.05;
-  if (texel > 0 && texel < 15) {
-    const double hue = (texel % 8) / 8.0, light = texel >= 8 ? 1.0 : 0.6;
-    r = light * (0.5 + 0.5 * std::cos(6.2832 * hue));
-    g = light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 1.0 / 3)));
-    b = light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 2.0 / 3)));
-  }
-  return {std::uint8_t(255 * r * band), std::uint8_t(255 * g * band), std::uint8_t(255 * b * band)};
+  const bool lit = index < 240;
+  const std::array<std::uint8_t, 48>& from = lit ? colours : unlit;
+  const int texel = index % 16, band = lit ? index / 16 : 13;
+  std::array<std::uint8_t, 3> rgb{};
+  for (int k = 0; k < 3; ++k) rgb[k] = static_cast<std::uint8_t>(std::min(255, from[texel * 3 + k] * 4 * (band + 3) / 14));
+  return rgb;
 }
 
-void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, bool pair_scene) {
+void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, bool pair_scene,
+                const std::array<std::uint8_t, 48>& colours, const std::array<std::uint8_t, 48>& unlit) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -503,7 +560,7 @@ void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int index = pixels[static_cast<std::size_t>(y) * width + x];
-      const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene);
+      const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene, colours, unlit);
       std::copy(c.begin(), c.end(), row.begin() + x * 3);
     }
     png_write_row(png, row.data());
@@ -538,9 +595,9 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     e.frame_buffer = frame.data();
     LookMaps* m = &maps;
     e.maps.light_map = m->banded.data();
-    e.maps.texture = m->chequer.data();
+    e.maps.texture = shot.first >= 13 || shot.last >= 13 ? m->stars.data() : shot.first <= 4 ? m->plates.data() : m->chequer.data();
     e.maps.third_texture = m->eye.data();
-    e.maps.second_texture = m->env_band.data();
+    e.maps.second_texture = m->surface.data();
     const bool pair = shot.first == 0;
     if (pair) {
       e.maps.texture = m->radial.data();
@@ -580,7 +637,8 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     e.view_distance = shot.view_distance;
     NoFrameEnd end;
     engine::render_frame(e, end);
-    write_look(dir + "/" + shot.name + ".png", frame, 640, 480, pair);
+    const auto& colours = shot.last >= 13 ? m->star_colours : shot.first <= 4 ? m->plate_colours : m->skull_colours;
+    write_look(dir + "/" + shot.name + ".png", frame, 640, 480, pair, colours, m->surface_colours);
   }
   SUCCEED() << "see " << dir;
 }
