@@ -473,6 +473,8 @@ struct LookMaps {
   std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(engine::map_bytes);
   std::vector<std::uint8_t> plates = std::vector<std::uint8_t>(engine::map_bytes);
   std::vector<std::uint8_t> stars = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> bump_columns = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> bump_rows = std::vector<std::uint8_t>(engine::map_bytes);
   // The 16 colours each drawing's texels stand for (6-bit red, green, blue).
   std::array<std::uint8_t, 48> skull_colours{}, star_colours{}, plate_colours{}, surface_colours{};
   LookMaps() {
@@ -508,6 +510,8 @@ struct LookMaps {
     }
     if (picture.load("star_map.scf")) stars = picture.pixels, star_colours = picture.colours;
     if (picture.load("map.scf")) plates = picture.pixels, plate_colours = picture.colours;
+    std::vector<std::uint8_t> height(engine::height_map_bytes);
+    engine::compute_bump_maps(plates.data(), plate_colours.data(), height.data(), bump_columns.data(), bump_rows.data());
     if (picture.load("surfmap.scf")) {
       // Unlit, in entries 240 to 255 as the surface scene moves them.
       for (std::size_t i = 0; i < surface.size(); ++i) surface[i] = static_cast<std::uint8_t>(picture.pixels[i] + 240);
@@ -582,7 +586,7 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
   };
   const Shot shots[] = {
       {"pair-logo", 0, 0, 2, 150, 0},          {"pair-logo-and-sign", 0, 1, 2, 150, 90},
-      {"trio-ball", 2, 2, 4, 200, 100},        {"trio-spikes", 3, 3, 4, 200, 100},
+      {"trio-ball", 2, 2, 5, 200, 100},        {"trio-spikes", 3, 3, 4, 200, 100},
       {"trio-spindle", 4, 4, 4, 200, 100},     {"skull-eye", 5, 5, 4, 500, 0},
       {"skull-with-eyes", 7, 9, 4, 150, 0},    {"skull-with-eyes-turned", 7, 9, 4, 150, 120},
       {"skull-from-behind", 7, 7, 4, 150, 512}, {"dish", 10, 10, 4, 200, 100},
@@ -598,6 +602,8 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     e.maps.texture = shot.first >= 13 || shot.last >= 13 ? m->stars.data() : shot.first <= 4 ? m->plates.data() : m->chequer.data();
     e.maps.third_texture = m->eye.data();
     e.maps.second_texture = m->surface.data();
+    e.maps.bump_column_map = m->bump_columns.data();
+    e.maps.bump_row_map = m->bump_rows.data();
     const bool pair = shot.first == 0;
     if (pair) {
       e.maps.texture = m->radial.data();
