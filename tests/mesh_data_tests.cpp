@@ -583,9 +583,11 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     std::uint16_t mode;
     int view_distance;
     std::uint16_t turn;  // extra angle_y for a second look
+    int choice = 2;      // resolution: 1 is 320x200, 2 is 640x480
   };
   const Shot shots[] = {
-      {"pair-logo", 0, 0, 2, 150, 0},          {"pair-logo-and-sign", 0, 1, 2, 150, 90},
+      {"pair-logo", 0, 0, 2, 150, 0},          {"pair-logo-320x200", 0, 0, 2, 150, 0, 1},
+      {"pair-logo-and-sign", 0, 1, 2, 150, 90},
       {"trio-ball", 2, 2, 5, 200, 100},        {"trio-spikes", 3, 3, 4, 200, 100},
       {"trio-spindle", 4, 4, 4, 200, 100},     {"skull-eye", 5, 5, 4, 500, 0},
       {"skull-with-eyes", 7, 9, 4, 150, 0},    {"skull-with-eyes-turned", 7, 9, 4, 150, 120},
@@ -594,8 +596,9 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
   };
   for (const Shot& shot : shots) {
     engine::Engine e;
-    std::vector<std::uint8_t> frame(640 * 480 + 4096, 0xEE);
-    e.geometry = engine::geometry_for_choice(2);
+    e.geometry = engine::geometry_for_choice(shot.choice);
+    const int width = e.geometry.width, height = e.geometry.height;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height + 4096, 0xEE);
     e.frame_buffer = frame.data();
     LookMaps* m = &maps;
     e.maps.light_map = m->banded.data();
@@ -644,7 +647,7 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     NoFrameEnd end;
     engine::render_frame(e, end);
     const auto& colours = shot.last >= 13 ? m->star_colours : shot.first <= 4 ? m->plate_colours : m->skull_colours;
-    write_look(dir + "/" + shot.name + ".png", frame, 640, 480, pair, colours, m->surface_colours);
+    write_look(dir + "/" + shot.name + ".png", frame, width, height, pair, colours, m->surface_colours);
   }
   SUCCEED() << "see " << dir;
 }
