@@ -31,7 +31,7 @@ constexpr int kFaces = 9572;
 enum class Surface { closed, open };
 enum class Texture { unused, wraps, decal };
 
-struct ObjectSpec {
+struct ObjectRow {
   int first_vertex, last_vertex, first_face, last_face;
   std::array<int, 3> extents;
   Surface surface;
@@ -40,7 +40,7 @@ struct ObjectSpec {
 };
 
 // The object table the scenes are written against.
-const ObjectSpec kSpecs[kObjects] = {
+const ObjectRow kTable[kObjects] = {
     {0, 729, 0, 1419, {16350, 3244, 15447}, Surface::closed, 10, Texture::unused},
     {730, 1005, 1420, 1951, {16350, 976, 11882}, Surface::closed, 5, Texture::unused},
     {1006, 1135, 1952, 2207, {16266, 16285, 16350}, Surface::closed, 1, Texture::wraps},
@@ -126,8 +126,8 @@ const Store& store() {
 
 // Vertices joined by faces, grouped: one entry per piece, holding the piece's faces.
 std::vector<std::vector<Face>> pieces_of(int k) {
-  const ObjectSpec& spec = kSpecs[k];
-  std::vector<int> parent(spec.last_vertex - spec.first_vertex + 1);
+  const ObjectRow& row = kTable[k];
+  std::vector<int> parent(row.last_vertex - row.first_vertex + 1);
   std::iota(parent.begin(), parent.end(), 0);
   auto find = [&](int v) {
     while (parent[v] != v) v = parent[v] = parent[parent[v]];
@@ -135,11 +135,11 @@ std::vector<std::vector<Face>> pieces_of(int k) {
   };
   const FaceRange faces = store().faces_of(k);
   for (const Face& f : faces) {
-    parent[find(f.b - spec.first_vertex)] = find(f.a - spec.first_vertex);
-    parent[find(f.c - spec.first_vertex)] = find(f.a - spec.first_vertex);
+    parent[find(f.b - row.first_vertex)] = find(f.a - row.first_vertex);
+    parent[find(f.c - row.first_vertex)] = find(f.a - row.first_vertex);
   }
   std::map<int, std::vector<Face>> groups;
-  for (const Face& f : faces) groups[find(f.a - spec.first_vertex)].push_back(f);
+  for (const Face& f : faces) groups[find(f.a - row.first_vertex)].push_back(f);
   std::vector<std::vector<Face>> pieces;
   for (auto& [root, group] : groups) pieces.push_back(std::move(group));
   return pieces;
@@ -161,8 +161,8 @@ TEST(MeshData, StoreHasTheStoredSizeAndTheObjectTablesRanges) {
   ASSERT_EQ(engine::stored_mesh_bytes, 155496u);
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
-    EXPECT_EQ(s.vertex_ranges[k], std::make_pair(kSpecs[k].first_vertex, kSpecs[k].last_vertex)) << k;
-    EXPECT_EQ(s.face_ranges[k], std::make_pair(kSpecs[k].first_face, kSpecs[k].last_face)) << k;
+    EXPECT_EQ(s.vertex_ranges[k], std::make_pair(kTable[k].first_vertex, kTable[k].last_vertex)) << k;
+    EXPECT_EQ(s.face_ranges[k], std::make_pair(kTable[k].first_face, kTable[k].last_face)) << k;
   }
 }
 
@@ -172,14 +172,14 @@ TEST(MeshData, EveryFaceUsesThreeDistinctVerticesOfItsOwnObjectAndStyleOne) {
     std::vector<bool> used(kVertices, false);
     for (const Face& f : s.faces_of(k)) {
       for (int v : {f.a, f.b, f.c}) {
-        ASSERT_GE(v, kSpecs[k].first_vertex) << k;
-        ASSERT_LE(v, kSpecs[k].last_vertex) << k;
+        ASSERT_GE(v, kTable[k].first_vertex) << k;
+        ASSERT_LE(v, kTable[k].last_vertex) << k;
         used[v] = true;
       }
       EXPECT_TRUE(f.a != f.b && f.b != f.c && f.c != f.a) << k;
       EXPECT_EQ(f.style, 1) << k;
     }
-    for (int v = kSpecs[k].first_vertex; v <= kSpecs[k].last_vertex; ++v) EXPECT_TRUE(used[v]) << "object " << k << " vertex " << v;
+    for (int v = kTable[k].first_vertex; v <= kTable[k].last_vertex; ++v) EXPECT_TRUE(used[v]) << "object " << k << " vertex " << v;
   }
 }
 
@@ -187,14 +187,14 @@ TEST(MeshData, EachObjectReachesExactlyItsHalfExtentOnEveryAxis) {
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
     std::array<std::int64_t, 3> extent{0, 0, 0};
-    for (int v = kSpecs[k].first_vertex; v <= kSpecs[k].last_vertex; ++v) {
+    for (int v = kTable[k].first_vertex; v <= kTable[k].last_vertex; ++v) {
       extent[0] = std::max(extent[0], std::abs(s.positions[v].x));
       extent[1] = std::max(extent[1], std::abs(s.positions[v].y));
       extent[2] = std::max(extent[2], std::abs(s.positions[v].z));
     }
-    EXPECT_EQ(extent[0], kSpecs[k].extents[0]) << k;
-    EXPECT_EQ(extent[1], kSpecs[k].extents[1]) << k;
-    EXPECT_EQ(extent[2], kSpecs[k].extents[2]) << k;
+    EXPECT_EQ(extent[0], kTable[k].extents[0]) << k;
+    EXPECT_EQ(extent[1], kTable[k].extents[1]) << k;
+    EXPECT_EQ(extent[2], kTable[k].extents[2]) << k;
     EXPECT_EQ(std::max({extent[0], extent[1], extent[2]}), 16350) << k;
   }
 }
@@ -209,7 +209,7 @@ TEST(MeshData, ClosedObjectsUseEveryEdgeOnceEachWayAndOpenOnesAreSheetsWithHoles
       EXPECT_EQ(count, 1) << "object " << k << " edge " << edge.first << "-" << edge.second;
       if (!edges.count({edge.second, edge.first})) ++boundary;
     }
-    if (kSpecs[k].surface == Surface::closed) {
+    if (kTable[k].surface == Surface::closed) {
       EXPECT_EQ(boundary, 0) << k;
       continue;
     }
@@ -226,8 +226,8 @@ TEST(MeshData, ClosedObjectsUseEveryEdgeOnceEachWayAndOpenOnesAreSheetsWithHoles
       ++loops;
       for (int v = start; !seen[v]; v = next[v]) seen[v] = true;
     }
-    const int v = kSpecs[k].last_vertex - kSpecs[k].first_vertex + 1;
-    const int f = kSpecs[k].last_face - kSpecs[k].first_face + 1;
+    const int v = kTable[k].last_vertex - kTable[k].first_vertex + 1;
+    const int f = kTable[k].last_face - kTable[k].first_face + 1;
     const int e = (3 * f + boundary) / 2;
     EXPECT_EQ(v - e + f, 2 - loops) << k;
   }
@@ -236,8 +236,8 @@ TEST(MeshData, ClosedObjectsUseEveryEdgeOnceEachWayAndOpenOnesAreSheetsWithHoles
 TEST(MeshData, ObjectsHaveTheirPiecesEachASphereLikeSurface) {
   for (int k = 0; k < kObjects; ++k) {
     const auto pieces = pieces_of(k);
-    EXPECT_EQ(static_cast<int>(pieces.size()), kSpecs[k].pieces) << k;
-    if (kSpecs[k].surface != Surface::closed) continue;
+    EXPECT_EQ(static_cast<int>(pieces.size()), kTable[k].pieces) << k;
+    if (kTable[k].surface != Surface::closed) continue;
     for (const auto& piece : pieces) {
       std::map<int, bool> vertices;
       for (const Face& f : piece) vertices[f.a] = vertices[f.b] = vertices[f.c] = true;
@@ -254,14 +254,14 @@ TEST(MeshData, FlatObjectsAreExtrudedBetweenTwoPlanes) {
   };
   const Store& s = store();
   for (Case c : {Case{0, 1}, Case{1, 1}, Case{11, 1}, Case{12, 0}, Case{13, 1}, Case{14, 1}, Case{15, 0}, Case{16, 0}}) {
-    const ObjectSpec& spec = kSpecs[c.object];
+    const ObjectRow& row = kTable[c.object];
     int on_front = 0, on_back = 0;
-    for (int v = spec.first_vertex; v <= spec.last_vertex; ++v) {
+    for (int v = row.first_vertex; v <= row.last_vertex; ++v) {
       const std::int64_t p[3] = {s.positions[v].x, s.positions[v].y, s.positions[v].z};
-      if (p[c.axis] == spec.extents[c.axis]) ++on_front;
-      if (p[c.axis] == -spec.extents[c.axis]) ++on_back;
+      if (p[c.axis] == row.extents[c.axis]) ++on_front;
+      if (p[c.axis] == -row.extents[c.axis]) ++on_back;
     }
-    EXPECT_EQ(on_front, (spec.last_vertex - spec.first_vertex + 1) / 2) << c.object;
+    EXPECT_EQ(on_front, (row.last_vertex - row.first_vertex + 1) / 2) << c.object;
     EXPECT_EQ(on_back, on_front) << c.object;
   }
 }
@@ -281,7 +281,7 @@ TEST(MeshData, FacesAreWoundOutwardAndAgreeWithTheirNormals) {
         const V3 corners = sum(sum(s.normals[f.a], s.normals[f.b]), s.normals[f.c]);
         EXPECT_GT(dot(n, corners), 0) << "object " << k << " face " << f.a << " " << f.b << " " << f.c;
       }
-      if (kSpecs[k].surface == Surface::closed) {
+      if (kTable[k].surface == Surface::closed) {
         EXPECT_GT(volume, 0) << k;
       }
     }
@@ -303,10 +303,10 @@ TEST(MeshData, EveryNormalHasTheStoredLength) {
 TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
-    const ObjectSpec& spec = kSpecs[k];
-    if (spec.texture == Texture::unused) {
+    const ObjectRow& row = kTable[k];
+    if (row.texture == Texture::unused) {
       int low = 0, high = 0;
-      for (int v = spec.first_vertex; v <= spec.last_vertex; ++v) {
+      for (int v = row.first_vertex; v <= row.last_vertex; ++v) {
         for (int t : {s.tex[v].first, s.tex[v].second}) {
           low += t < -16384;
           high += t > 16384;
@@ -316,7 +316,7 @@ TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
       EXPECT_GT(high, 0) << k;
       continue;
     }
-    for (int v = spec.first_vertex; v <= spec.last_vertex; ++v) {
+    for (int v = row.first_vertex; v <= row.last_vertex; ++v) {
       EXPECT_TRUE(s.tex[v].first >= 0 && s.tex[v].first <= 512) << "object " << k << " u " << s.tex[v].first;
       EXPECT_TRUE(s.tex[v].second >= 0 && s.tex[v].second <= 512) << "object " << k << " v " << s.tex[v].second;
     }
@@ -332,7 +332,7 @@ TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
       EXPECT_LT(*std::max_element(u.begin(), u.end()) - *std::min_element(u.begin(), u.end()), 400) << k;
       EXPECT_LT(*std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()), 400) << k;
     }
-    if (spec.texture == Texture::wraps) {
+    if (row.texture == Texture::wraps) {
       EXPECT_GT(across_seam, 0) << k;
     } else {
       EXPECT_EQ(across_seam, 0) << k;
@@ -343,7 +343,7 @@ TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
 // The eye's pupil (v = 0) is its front, +z, where the scenes turn it toward the viewer.
 TEST(MeshData, TheEyesPupilSitsAtItsFront) {
   const Store& s = store();
-  const ObjectSpec& eye = kSpecs[5];
+  const ObjectRow& eye = kTable[5];
   for (int v = eye.first_vertex; v <= eye.last_vertex; ++v) {
     if (s.tex[v].second == 0) {
       EXPECT_EQ(s.positions[v].z, 16350);
@@ -388,7 +388,7 @@ TEST(MeshData, TheSkullsEyeOpeningsSitWhereTheSceneSetsTheEyes) {
 
 bool same_faces(int k, int copy) {
   const auto a = store().faces_of(k), b = store().faces_of(copy);
-  const int shift = kSpecs[copy].first_vertex - kSpecs[k].first_vertex;
+  const int shift = kTable[copy].first_vertex - kTable[k].first_vertex;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i].a + shift != b[i].a || a[i].b + shift != b[i].b || a[i].c + shift != b[i].c) return false;
   return a.size() == b.size();
@@ -403,8 +403,8 @@ TEST(MeshData, CopiesMatchTheirOriginal) {
   for (Case c : {Case{5, 6, false}, Case{5, 8, false}, Case{5, 9, false}, Case{13, 14, false}, Case{15, 16, false},
                  Case{13, 15, true}}) {
     EXPECT_TRUE(same_faces(c.original, c.copy)) << c.copy;
-    const int shift = kSpecs[c.copy].first_vertex - kSpecs[c.original].first_vertex;
-    for (int v = kSpecs[c.original].first_vertex; v <= kSpecs[c.original].last_vertex; ++v) {
+    const int shift = kTable[c.copy].first_vertex - kTable[c.original].first_vertex;
+    for (int v = kTable[c.original].first_vertex; v <= kTable[c.original].last_vertex; ++v) {
       V3 p = s.positions[v], n = s.normals[v];
       if (c.axes_exchanged) p = {p.y, p.z, p.x}, n = {n.y, n.z, n.x};
       const V3 q = s.positions[v + shift], m = s.normals[v + shift];
@@ -417,7 +417,7 @@ TEST(MeshData, CopiesMatchTheirOriginal) {
   EXPECT_TRUE(same_faces(5, 2));
   int moved = 0;
   for (int v = 0; v < 130; ++v) {
-    const V3 a = s.positions[kSpecs[2].first_vertex + v], b = s.positions[kSpecs[5].first_vertex + v];
+    const V3 a = s.positions[kTable[2].first_vertex + v], b = s.positions[kTable[5].first_vertex + v];
     moved += a.x != b.x || a.y != b.y || a.z != b.z;
   }
   EXPECT_GT(moved, 100);
