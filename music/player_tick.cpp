@@ -187,13 +187,15 @@ struct Tick {
   }
 
   // Without a volume envelope (a single point) a release silences the note at once: a volume
-  // command can bring it back, and it then fades out - unless the release came late, by a note
-  // delay, which leaves the key down.
+  // command can bring it back, and it then fades out. A release brought late by a note delay
+  // leaves the key down: it only silences a note without an envelope, and restarts the
+  // envelopes of one with an envelope.
   void release_key(ChannelState& channel, bool by_note_delay = false) {
     const bool no_envelope = channel.instrument != 0 &&
                              at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
     if (no_envelope) change_volume(channel, 0);
-    if (!(no_envelope && by_note_delay)) channel.key_held = false;
+    if (!by_note_delay) channel.key_held = false;
+    else if (!no_envelope) restart_envelopes(channel);
   }
 
   // --- Row parts of the volume column and the effect. ---
@@ -472,8 +474,16 @@ struct Tick {
           channel.panning = clamp_panning((g >> 4) ? channel.panning + (g >> 4) : channel.panning - (g & 15));
         }
         break;
-      // Counted on every tick; on the row's own tick only when the row brings no note.
-      case multi_retrigger: if (slide_tick || entry.note == 0) run_multi_retrigger(channel); break;
+      case multi_retrigger:
+        // Counted on every tick. On the row's own tick a volume-column command next to it skips
+        // the count, and a note or instrument next to it starts the count again.
+        if (slide_tick) {
+          run_multi_retrigger(channel);
+        } else if (entry.volume < 0x10) {
+          if (entry.note != 0 || entry.instrument != 0) channel.retrigger_count = 0;
+          run_multi_retrigger(channel);
+        }
+        break;
       case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
         if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
