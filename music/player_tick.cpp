@@ -496,7 +496,9 @@ struct Tick {
           if (delayed.note == 0) delayed.note = channel.note;
           apply_note(channel, delayed, true);
           if (delayed.note != 0 && delayed.note != mxm::note_key_off) restart_envelopes(channel);
-          volume_column_row(channel, delayed.volume);
+          // Next to an instrument number the volume column's slides are lost at the delay.
+          const bool volume_slide_command = delayed.volume >= 0x60 && delayed.volume < 0xA0;
+          if (!(delayed.instrument != 0 && volume_slide_command)) volume_column_row(channel, delayed.volume);
         }
         break;
       default: break;
