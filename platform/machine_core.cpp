@@ -383,6 +383,12 @@ void MachineCore::mouse_show() {
   }
 }
 
+void MachineCore::answer_menu_with(int line) {
+  std::lock_guard lock(input_mutex_);
+  options_.resolution = line;
+  resolution_click_pending_ = line >= 1 && line <= 5;
+}
+
 void MachineCore::mouse_hide() {
   std::lock_guard lock(input_mutex_);
   pointer_shown_ = false;

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "display/palette_ops.h"
 #include "engine/table_dump.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host_facts.h"
 #include "platform/options.h"
 #include "platform/sdl/desktop_host.h"
 #include "platform/stop_signals.h"
+#include "scenes/path_tables.h"
 #include "startup/program_entry.h"
 
 namespace {
@@ -38,6 +40,18 @@ int play(const platform::Options& options) {
 // --dump NAME: one of the demo's tables, as raw little-endian bytes on standard output.
 int dump_table(const platform::Options& options) {
   std::optional<std::vector<std::uint8_t>> bytes = engine::table_bytes(options.dump);
+  if (!bytes) bytes = scenes::path_dump_bytes(options.dump);
+  if (!bytes && options.dump == "gradient_palette") {
+    // It is written straight to the DAC: run it on a machine whose DAC starts all zero.
+    platform::Options quiet = options;
+    quiet.echo_console = false;
+    platform::HeadlessHost host(quiet, platform::read_host_facts());
+    const std::vector<std::uint8_t> zero(768, 0);
+    host.dac_write(0, zero.data(), 256);
+    display::gradient_palette(host);
+    bytes.emplace(768);
+    host.dac_read(0, bytes->data(), 256);
+  }
   if (!bytes && (options.dump == "bump_column_map" || options.dump == "bump_row_map")) {
     // The bump maps are made from the relief picture, read as the demo reads it.
     platform::Options quiet = options;
@@ -56,6 +70,8 @@ int dump_table(const platform::Options& options) {
   if (!bytes) {
     std::string names;
     for (std::string_view n : engine::table_names()) names += (names.empty() ? "" : ", ") + std::string(n);
+    for (std::string_view n : scenes::path_dump_names()) names += ", " + std::string(n);
+    names += ", gradient_palette";
     std::fprintf(stderr, "zephyra: --dump: no table named '%s' (there are: %s)\n", options.dump.c_str(), names.c_str());
     return 2;
   }

@@ -70,6 +70,31 @@ std::string program_path(const std::vector<std::uint8_t>& block) {
   return path;
 }
 
+LoadedFile load_archive_member(ByteFile& executable, const ArchiveEntry& entry, std::string_view name, Arena& arena,
+                               std::string& error) {
+  std::uint8_t header_bytes[packed_header_bytes];
+  if (!executable.read_at(entry.member_offset, header_bytes, packed_header_bytes)) {
+    error = not_found_message(name);
+    return {};
+  }
+  const PackedFile header = read_packed_header(header_bytes);
+  // Every member is packed, so anything else is damage, never a plain file.
+  if (!header.signature_is(archive_signature)) {
+    error = damaged_message(name, "its archive member has no packed-file signature");
+    return {};
+  }
+  if (!header.fixed_parts_intact) {
+    error = damaged_message(name, "its archive member's header is damaged");
+    return {};
+  }
+  if (packed_header_bytes + static_cast<std::uint64_t>(header.stream_bytes) != entry.member_bytes) {
+    error = damaged_message(name, "its archive member does not match its directory entry");
+    return {};
+  }
+  const std::uint64_t member_end = static_cast<std::uint64_t>(entry.member_offset) + entry.member_bytes;
+  return report(load_packed(executable, entry.member_offset, member_end, header, arena, name), name, error);
+}
+
 std::string not_found_message(std::string_view name) { return "    \xFE File Not Found : " + upper_message_name(name); }
 
 FileSource FileSource::open(const std::vector<std::uint8_t>& environment_block, const std::string& data_dir,
@@ -106,23 +131,11 @@ LoadedFile FileSource::load(std::string_view name, Arena& arena, std::string& er
 LoadedFile FileSource::load_from_archive(std::string_view name, Arena& arena, std::string& error) const {
   const ArchiveEntry* entry = find_entry(directory_, name);
   const std::unique_ptr<DiskFile> executable = entry != nullptr ? DiskFile::open(executable_path_) : nullptr;
-  std::uint8_t header_bytes[packed_header_bytes];
-  if (!executable || !executable->read_at(entry->member_offset, header_bytes, packed_header_bytes)) {
+  if (!executable) {
     error = not_found_message(name);
     return {};
   }
-  const PackedFile header = read_packed_header(header_bytes);
-  // Every member is packed, so anything else is damage, never a plain file.
-  if (!header.signature_is(archive_signature)) {
-    error = damaged_message(name, "its archive member has no packed-file signature");
-    return {};
-  }
-  if (packed_header_bytes + static_cast<std::uint64_t>(header.stream_bytes) != entry->member_bytes) {
-    error = damaged_message(name, "its archive member does not match its directory entry");
-    return {};
-  }
-  const std::uint64_t member_end = static_cast<std::uint64_t>(entry->member_offset) + entry->member_bytes;
-  return report(load_packed(*executable, entry->member_offset, member_end, header, arena, name), name, error);
+  return load_archive_member(*executable, *entry, name, arena, error);
 }
 
 LoadedFile FileSource::load_from_disk(std::string_view name, Arena& arena, std::string& error) const {

@@ -36,4 +36,15 @@ for bad in "--resolution 9" "--until soon" "--keys 1:jump" "--memory lots"; do
   [ "$code" -eq 2 ] || fail "'$bad' exited $code, not 2"
 done
 "$zephyra" --help | grep -q -- '--headless' || fail "--help does not list the options"
+for table in cos_table:4096 radial_light_map:262144 radial_light_map_high:262144 banded_light_map:262144 \
+             pair_path:19040 light_path:65120 trio_path:20112 skull_path:47184 surface_path:34048 \
+             fire_palette:768 gradient_palette:768; do
+  name=${table%%:*}; size=${table##*:}
+  got=$("$zephyra" --dump "$name" | wc -c)
+  [ "$got" -eq "$size" ] || fail "--dump $name gave $got bytes, not $size"
+done
+set +e
+"$zephyra" --dump nothing > /dev/null 2>&1; code=$?
+set -e
+[ "$code" -eq 2 ] || fail "--dump of an unknown table exited $code, not 2"
 echo "spine: all checks passed"

@@ -1,0 +1,24 @@
+// What the scenes share beyond the demo's subsystems: the way they reach the music player.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace scenes {
+
+// The scenes' only way to the music. The runner connects it to the player once; tests put a
+// recorder behind it. An empty call does nothing (a run without a player plays in silence).
+struct MusicControl {
+  // Plays a module that load_file has loaded; its block stays allocated while it plays.
+  std::function<void(const platform::LoadedFile& module, std::string_view name)> start;
+  // Stops the player if a module was started; harmless when nothing plays.
+  std::function<void()> stop;
+};
+
+struct SceneState {
+  MusicControl music;
+};
+
+}  // namespace scenes
