@@ -429,7 +429,7 @@ struct Tick {
     const bool slide_tick = !s.row_read;
     switch (entry.effect) {
       case arpeggio:
-        if (p != 0 && s.tick != 0) {
+        if (p != 0 && slide_tick) {
           // Counted back from the speed through a table of 16 steps, as the original tracker
           // does; past its end the tracker reads the next table, whose first entry means the
           // note itself and all others the second arpeggio note.
