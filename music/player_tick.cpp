@@ -121,11 +121,15 @@ struct Tick {
   }
 
   void reset_instrument(ChannelState& channel) {
-    if (channel.sample != 0) {
-      change_volume(channel, at(channel.sample)[mxm::sample_volume_at]);
-      if (!(s.flags & mxm::flag_keep_channel_panning)) channel.panning = at(channel.sample)[mxm::sample_panning_at];
-    }
+    reset_volume(channel);
     restart_envelopes(channel);
+  }
+
+  // The sample's own volume and panning (the panning not when the module keeps the channel's).
+  void reset_volume(ChannelState& channel) {
+    if (channel.sample == 0) return;
+    change_volume(channel, at(channel.sample)[mxm::sample_volume_at]);
+    if (!(s.flags & mxm::flag_keep_channel_panning)) channel.panning = at(channel.sample)[mxm::sample_panning_at];
   }
 
   // The key goes down again: envelopes, fadeout, auto-vibrato and the effect waveforms start over.
@@ -147,7 +151,9 @@ struct Tick {
     const bool instrument_given = entry.instrument != 0 && entry.instrument <= s.instrument_count;
     if (instrument_given) channel.instrument = entry.instrument;
     if (entry.note == mxm::note_key_off) {
+      // With an instrument number the volume comes back, but the key stays up and fades.
       release_key(channel, by_note_delay);
+      if (instrument_given) reset_volume(channel);
       return;
     }
     if (entry.note >= 1 && entry.note <= mxm::last_note && channel.instrument != 0) {
@@ -181,13 +187,15 @@ struct Tick {
   }
 
   // Without a volume envelope (a single point) a release silences the note at once: a volume
-  // command can bring it back, and it then fades out - unless the release came late, by a note
-  // delay, which leaves the key down.
+  // command can bring it back, and it then fades out. A release brought late by a note delay
+  // leaves the key down: it only silences a note without an envelope, and restarts the
+  // envelopes of one with an envelope.
   void release_key(ChannelState& channel, bool by_note_delay = false) {
     const bool no_envelope = channel.instrument != 0 &&
                              at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
     if (no_envelope) change_volume(channel, 0);
-    if (!(no_envelope && by_note_delay)) channel.key_held = false;
+    if (!by_note_delay) channel.key_held = false;
+    else if (!no_envelope) restart_envelopes(channel);
   }
 
   // --- Row parts of the volume column and the effect. ---
@@ -353,7 +361,13 @@ struct Tick {
   }
 
   void run_tremolo(ChannelState& channel, OutputChange& change) {
-    const int wave = s.waveforms[channel.tremolo_waveform & 3][channel.tremolo_position];
+    int wave = s.waveforms[channel.tremolo_waveform & 3][channel.tremolo_position];
+    // The original tracker's ramp tremolo turns its slope over by the vibrato's half period,
+    // not its own: where the two halves differ, the ramp runs the other way.
+    if ((channel.tremolo_waveform & 3) == 1 && (channel.vibrato_position >= 128) != (channel.tremolo_position >= 128)) {
+      const int magnitude = 64 - (wave < 0 ? -wave : wave);
+      wave = channel.tremolo_position < 128 ? magnitude : -magnitude;
+    }
     change.volume += wave * channel.tremolo_depth / 16;
     channel.tremolo_position = static_cast<std::uint8_t>(channel.tremolo_position + 4 * channel.tremolo_speed);
   }
@@ -415,7 +429,7 @@ struct Tick {
     const bool slide_tick = !s.row_read;
     switch (entry.effect) {
       case arpeggio:
-        if (p != 0 && s.tick != 0) {
+        if (p != 0 && slide_tick) {
           // Counted back from the speed through a table of 16 steps, as the original tracker
           // does; past its end the tracker reads the next table, whose first entry means the
           // note itself and all others the second arpeggio note.
@@ -460,8 +474,16 @@ struct Tick {
           channel.panning = clamp_panning((g >> 4) ? channel.panning + (g >> 4) : channel.panning - (g & 15));
         }
         break;
-      // Counted on every tick; on the row's own tick only when the row brings no note.
-      case multi_retrigger: if (slide_tick || entry.note == 0) run_multi_retrigger(channel); break;
+      case multi_retrigger:
+        // Counted on every tick. On the row's own tick a volume-column command next to it skips
+        // the count, and a note or instrument next to it starts the count again.
+        if (slide_tick) {
+          run_multi_retrigger(channel);
+        } else if (entry.volume < 0x10) {
+          if (entry.note != 0 || entry.instrument != 0) channel.retrigger_count = 0;
+          run_multi_retrigger(channel);
+        }
+        break;
       case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
         if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
@@ -474,7 +496,9 @@ struct Tick {
           if (delayed.note == 0) delayed.note = channel.note;
           apply_note(channel, delayed, true);
           if (delayed.note != 0 && delayed.note != mxm::note_key_off) restart_envelopes(channel);
-          volume_column_row(channel, delayed.volume);
+          // Next to an instrument number the volume column's slides are lost at the delay.
+          const bool volume_slide_command = delayed.volume >= 0x60 && delayed.volume < 0xA0;
+          if (!(delayed.instrument != 0 && volume_slide_command)) volume_column_row(channel, delayed.volume);
         }
         break;
       default: break;
