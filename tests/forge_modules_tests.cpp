@@ -2,16 +2,19 @@
 // loop and end without clicks, a mix through the player and the software card that stays below
 // full scale while every piece is heard, and the bytes pinned.
 //
-// The rendered mixes are left in the scratch folder (forge-modules/*.wav) for looking at.
+// The rendered mixes are left in test-scratch/forge_modules_mix/*.wav for looking at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "music/mxm_check.h"
 #include "music/mxm_format.h"
@@ -43,9 +46,9 @@ struct ModuleFacts {
 };
 
 constexpr ModuleFacts modules[] = {
-    {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x93f142a0bf0c8729},
-    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0xeb7dbaa2498fa578},
-    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x5ea4a3a767c47b72},
+    {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x25fb3df027bc5bfd},
+    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x9025b7ffc70b9db8},
+    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x29f286811d390afe},
 };
 
 void PrintTo(const ModuleFacts& facts, std::ostream* out) { *out << facts.file; }
@@ -55,17 +58,25 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// forge is run once for the whole suite: it makes the pictures too, which takes a moment.
+// forge runs once for each test process (it makes the pictures too, which takes a moment), in a
+// folder of the process's own, so that processes running in parallel never share one.
 class ForgedModules : public ::testing::TestWithParam<ModuleFacts> {
  public:
   static void SetUpTestSuite() {
-    dir() = test_support::scratch_dir("forge-modules");
-    const std::string command = std::string(ZEPHYRA_BINARY_DIR "/tools/forge/forge data ") + dir();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    dir() = test_support::scratch_dir("forge_modules_" + std::to_string(getpid()));
+    const std::string command = std::string(ZEPHYRA_BINARY_DIR "/tools/forge/forge data ") + dir() + " >/dev/null 2>&1";
+    status() = std::system(command.c_str());
   }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir()); }
+  void SetUp() override { ASSERT_EQ(status(), 0) << "forge data failed"; }
+
   static std::string& dir() {
     static std::string d;
     return d;
+  }
+  static int& status() {
+    static int s = -1;
+    return s;
   }
   std::vector<std::uint8_t> module() const { return read_file(dir() + "/" + GetParam().file); }
 };
@@ -225,7 +236,11 @@ TEST_P(ForgedModules, PlayedThroughTheCardTheMixIsHeardAndStaysBelowFullScale) {
 
   platform::WavFile wav;
   std::string error;
-  const std::string path = dir() + "/" + std::string(facts.file).substr(0, std::string(facts.file).size() - 4) + ".wav";
+  // Kept after the run, one file per module, for a look at their spectrograms.
+  const std::filesystem::path mixes = std::filesystem::path(ZEPHYRA_BINARY_DIR) / "test-scratch" / "forge_modules_mix";
+  std::filesystem::create_directories(mixes);
+  const std::string name = facts.file;
+  const std::string path = (mixes / (name.substr(0, name.find('.')) + ".wav")).string();
   ASSERT_TRUE(wav.open(path, error)) << error;
   wav.append(mix.pcm.data(), mix.pcm.size() / 2);
   EXPECT_TRUE(wav.close());

@@ -186,8 +186,9 @@ void write_chords(Pattern& p, const BarPlan& bar) {
   if (bar.chords == Chords::pads) {
     for (int i = 0; i < 3; ++i) {
       p.note(0, voices[i], v[i], pad_sound, bar.chord_loudness);
+      // A fade over the whole bar: one step down every fourth row.
       if (bar.fade_out)
-        for (std::uint32_t r = 8; r < bar.rows; ++r) p.effect(r, voices[i], fx::volume_slide, 0x01);
+        for (std::uint32_t r = 8; r < bar.rows; r += 4) p.effect(r, voices[i], fx::volume_slide, 0x01);
     }
   } else if (bar.chords == Chords::keys) {
     // Off-beat stabs: the "and" of every beat, and a push before the bar line.
@@ -203,7 +204,7 @@ void write_strings(Pattern& p, const BarPlan& bar) {
   p.note(0, strings_line, t[1], strings_sound, 8);
   for (std::uint32_t r = 1; r <= 16 && r < bar.rows; ++r) p.effect(r, strings_line, fx::volume_slide, 0x10);
   if (bar.fade_out)
-    for (std::uint32_t r = bar.rows / 2; r < bar.rows; ++r) p.effect(r, strings_line, fx::volume_slide, 0x02);
+    for (std::uint32_t r = bar.rows / 2; r < bar.rows; r += 2) p.effect(r, strings_line, fx::volume_slide, 0x01);
 }
 
 void write_bells(Pattern& p, const BarPlan& bar) {
@@ -243,13 +244,13 @@ void write_melody(Pattern& p, const Melody& m) {
     const std::uint8_t note = degree_note(key, n.degree, 5);
     const bool follows = i > 0 && m.notes[i - 1].at + m.notes[i - 1].length == n.at && n.at != first;
     if (n.length >= 8 && follows) {
-      p.glide_to(row, lead, note, 0x30);  // long notes are reached by a slide from the last
+      p.glide_to(row, lead, note, 0x0C);  // long notes are reached by a slide from the last
     } else {
       p.note(row, lead, note, m.sound, m.sound == lead_sound ? 34 : 30);
     }
     const std::uint32_t end = row + n.length * sixteenth;
     if (n.length >= 4)
-      for (std::uint32_t r = row + 8; r < end && r < 64; ++r) p.effect(r, lead, fx::vibrato, 0x53);
+      for (std::uint32_t r = row + 8; r < end && r < 64; ++r) p.effect(r, lead, fx::vibrato, 0x42);
     const bool next_starts = i + 1 < m.count && m.notes[i + 1].at == n.at + n.length;
     if (!next_starts && end < 64) p.note(end, lead, key_off, 0);
   }
@@ -313,7 +314,7 @@ std::vector<music::MxmPatternData> all_patterns() {
   std::vector<music::MxmPatternData> patterns;
   // 0-3: intro.
   for (std::uint32_t b = 0; b < 4; ++b) {
-    BarPlan bar = section_bar(b, {.chords = Chords::pads, .chord_loudness = 26, .bells = true, .arp = Arp::pluck});
+    BarPlan bar = section_bar(b, {.chords = Chords::pads, .chord_loudness = 34, .bells = true, .arp = Arp::pluck});
     if (b >= 2) bar.drums = Drums::light;
     if (b == 3) bar.fill = Fill::big;
     patterns.push_back(write_bar(bar));

@@ -75,13 +75,13 @@ void write_chords(Pattern& p) {
 void write_melody(Pattern& p) {
   for (const MelodyNote& m : tune) {
     if (m.glide) {
-      p.glide_to(m.row, melody, m.note, 0x08);
+      p.glide_to(m.row, melody, m.note, 0x02);
     } else {
       p.note(m.row, melody, m.note, pad_sound, 34);
     }
     // Vibrato once the note has settled: slow and shallow.
     for (std::uint32_t r = m.row + 2; r < m.row + 4 && r < 64; ++r)
-      if (p.at(r, melody).note == 0) p.effect(r, melody, fx::vibrato, 0x32);
+      if (p.at(r, melody).note == 0) p.effect(r, melody, fx::vibrato, 0x31);
   }
 }
 

@@ -134,7 +134,7 @@ void write_melody(Pattern& p, std::uint32_t channel, const Phrase* notes, std::s
     const Phrase& m = notes[i];
     p.note(m.row, channel, degree_note(key, m.degree, octave), lead_sound, loudness);
     if (m.length >= 4)
-      for (std::uint32_t r = m.row + 2; r < m.row + m.length && r < 64; ++r) p.effect(r, channel, fx::vibrato, 0x44);
+      for (std::uint32_t r = m.row + 2; r < m.row + m.length && r < 64; ++r) p.effect(r, channel, fx::vibrato, 0x52);
     const std::uint32_t end = m.row + m.length;
     const bool next_starts = i + 1 < count && notes[i + 1].row == end;
     if (!next_starts && end < 64) p.note(end, channel, key_off, 0);
