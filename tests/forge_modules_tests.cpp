@@ -48,7 +48,7 @@ struct ModuleFacts {
 constexpr ModuleFacts modules[] = {
     {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x25fb3df027bc5bfd},
     {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x9025b7ffc70b9db8},
-    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x29f286811d390afe},
+    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0xf4c21bcb4df723d2},
 };
 
 void PrintTo(const ModuleFacts& facts, std::ostream* out) { *out << facts.file; }

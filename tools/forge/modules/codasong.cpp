@@ -294,7 +294,8 @@ music::MxmPatternData write_bar(const BarPlan& bar) {
   if (bar.strings) write_strings(p, bar);
   if (bar.bells) write_bells(p, bar);
   if (bar.arp != Arp::none) write_arp(p, bar);
-  if (bar.riser) p.note(0, toms, note_number(3, 5), riser_sound, 40);
+  // Nine semitones down the riser lasts the build's 64 rows, peaking on the climax's first beat.
+  if (bar.riser) p.note(0, toms, note_number(3, 3), riser_sound, 40);
   if (bar.melody.notes != nullptr) write_melody(p, bar.melody);
   for (std::uint32_t c : {bass_line, chord_low, chord_mid, chord_high, strings_line, lead, lead_echo, arp})
     p.release_if_unused(c);
@@ -322,7 +323,7 @@ std::vector<music::MxmPatternData> all_patterns() {
   // 4-8: groove A; the fourth bar twice, with a small fill and a big one.
   for (std::uint32_t b = 0; b < 5; ++b) {
     BarPlan bar = section_bar(b < 4 ? b : 3, {.drums = Drums::groove, .bass = true, .chords = Chords::pads,
-                                              .arp = Arp::pluck});
+                                              .bells = true, .arp = Arp::pluck});
     bar.crash = b == 0;
     if (b == 3) bar.fill = Fill::small;
     if (b == 4) bar.fill = Fill::big;
@@ -331,7 +332,9 @@ std::vector<music::MxmPatternData> all_patterns() {
   // 9-16: melody B, two phrases of four bars over stabbed chords.
   for (const Phrase* phrase : {melody_b1, melody_b2}) {
     for (std::uint32_t b = 0; b < 4; ++b) {
-      BarPlan bar = section_bar(b, {.drums = Drums::groove, .bass = true, .chords = Chords::keys});
+      // The answering phrase drives harder: sixteenth hats and a clap on the backbeat.
+      BarPlan bar = section_bar(b, {.drums = phrase == melody_b1 ? Drums::groove : Drums::busy, .bass = true,
+                                    .chords = Chords::keys});
       bar.crash = b == 0;
       bar.fill = b == 3 ? (phrase == melody_b1 ? Fill::small : Fill::big) : Fill::none;
       bar.melody = phrase == melody_b1 ? melody_of(melody_b1, b) : melody_of(melody_b2, b);
@@ -379,8 +382,8 @@ music::MxmSong codasong() {
   song.orders = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                  24, 25, 26, 23, 24, 25, 27, 9,  10, 11, 12, 13, 14, 15, 16, 4,  5,  6,  7,  0,  1,  2,  28};
 
-  constexpr std::uint32_t lengths[] = {5000, 6000, 5000, 2400, 8000, 20000, 6000, 1600, 16000,
-                                       12000, 10000, 0, 26000, 14000, 20000, 8000, 12000};
+  constexpr std::uint32_t lengths[] = {5000, 6000, 5000, 2400, 8000, 16000, 6000, 1600, 24000,
+                                       12000, 8000, 0, 24000, 14000, 20000, 8000, 12000};
   std::uint32_t others = 0;
   for (std::uint32_t v : lengths) others += v;
   const std::uint32_t pad_values = sample_values - others;  // the pad takes what the others leave
