@@ -125,4 +125,111 @@ TEST(BumpTrails, EachPixelDarkensByEightDownToBlack) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(screen[i * 12345], after[i]) << before[i];
 }
 
+// --- The scene, after the title and the pair scene have prepared it ---
+
+const std::string bump_begins = "test bump-begins";
+
+void through_bump(startup::Demo& demo) {
+  scenes::title_scene(demo, demo.scenes);
+  scenes::pair_scene(demo);
+  demo.machine.trace(bump_begins);
+  scenes::bump_scene(demo);
+}
+
+// The title and the pair scene take the same time in every run.
+MachineTime bump_start() {
+  static const MachineTime at = [] {
+    const SceneRun quiet = run_scenes("bump_start", RunSetup{}, [](startup::Demo& demo) {
+      scenes::title_scene(demo, demo.scenes);
+      scenes::pair_scene(demo);
+      demo.machine.trace(bump_begins);
+    });
+    return quiet.find(bump_begins)->at;
+  }();
+  return at;
+}
+
+MachineTime into_bump(double s) { return bump_start() + seconds(s); }
+
+display::Palette fire_palette() {
+  display::Palette fire{};
+  scenes::build_fire_palette(fire.data());
+  return fire;
+}
+
+TEST(BumpScene, RunsFourPhasesOnOneClockAndEndsBlackWithTheBlocksUntouched) {
+  const SceneRun run = run_scenes("bump_timeline", RunSetup{}.shooting_at({into_bump(25)}), through_bump);
+  ASSERT_TRUE(run.scenes_returned);
+  const std::vector<std::string> expected = {
+      bump_begins,
+      "phase scene=bump_scene n=1 clock=0",
+      // The flash's retrace passes between the end of phase 1 and the start of phase 2.
+      "phase scene=bump_scene n=2 clock=1512",
+      "phase scene=bump_scene n=3 clock=2490",
+      "phase scene=bump_scene n=4 clock=3446",
+  };
+  EXPECT_EQ(run.lines({"phase ", "mode ", "music ", "load ", "test "}, bump_begins), expected);
+  std::vector<std::uint32_t> circles = run.clocks_between(expected[1], expected[2]);
+  ASSERT_GE(circles.size(), 2u);
+  circles.pop_back();  // the flash's retrace
+  EXPECT_TRUE(went_on_until_past(circles, 1509));
+  EXPECT_TRUE(run.ran_until_past(expected[2], expected[3], 2489));
+  EXPECT_TRUE(run.ran_until_past(expected[3], expected[4], 3445));
+  EXPECT_TRUE(run.ran_until_past(expected[4], "never", 3509));
+  EXPECT_EQ(run.find(expected[2])->dac, fire_palette()) << "after the flash the full palette is back";
+  EXPECT_EQ(run.blocks_after, after_pair_blocks);
+  EXPECT_EQ(run.screen_after.dac, display::Palette{});
+  EXPECT_EQ(run.screen_after.width, 320);
+  // Mid-scene (phase 2): a lit relief in the effect's colours 0..127 only.
+  const std::vector<std::uint8_t>& pixels = run.shots.at(0).screen.pixels;
+  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](std::uint8_t p) { return p > 0; }), 10000);
+  EXPECT_LE(*std::max_element(pixels.begin(), pixels.end()), 127);
+}
+
+struct BumpEscape {
+  double into_bump;
+  std::string last_phase;
+};
+
+TEST(BumpScene, EscapeEndsTheProgramWithinAFrame) {
+  const BumpEscape cases[] = {
+      {5.0, "phase scene=bump_scene n=1 clock=0"},
+      {40.0, "phase scene=bump_scene n=3 clock=2490"},
+  };
+  for (const BumpEscape& c : cases) {
+    const MachineTime pressed = into_bump(c.into_bump);
+    const SceneRun run = run_scenes("bump_escape", RunSetup{}.pressing("esc", pressed), through_bump);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(run.scenes_returned);
+    EXPECT_EQ(run.last_phase(), c.last_phase);
+    EXPECT_NE(run.console.find(closing_message), std::string::npos);
+    EXPECT_GE(run.ended_at + 1, pressed);
+    EXPECT_LE(run.ended_at, pressed + one_retrace);
+  }
+}
+
+TEST(BumpScene, AnEscapeLeftFromBeforeEndsItAfterTheFirstFrame) {
+  const SceneRun run = run_scenes("bump_escape_before", RunSetup{}, [](startup::Demo& demo) {
+    scenes::title_scene(demo, demo.scenes);
+    scenes::pair_scene(demo);
+    demo.machine.set_last_key(scenes::escape_scan_code);  // as if pressed during the preparation
+    demo.machine.trace(bump_begins);
+    scenes::bump_scene(demo);
+  });
+  EXPECT_FALSE(run.scenes_returned);
+  EXPECT_EQ(run.last_phase(), "phase scene=bump_scene n=1 clock=0");
+  EXPECT_LE(run.ended_at, bump_start() + one_retrace);
+  EXPECT_NE(run.console.find(closing_message), std::string::npos);
+}
+
+TEST(BumpScene, TheDisplayKeysDoNothingHere) {
+  const SceneRun quiet = run_scenes("bump_keys_quiet", RunSetup{}, through_bump);
+  const SceneRun pressed =
+      run_scenes("bump_keys", RunSetup{}.pressing("f3", into_bump(10)).pressing("enter", into_bump(30)), through_bump);
+  ASSERT_TRUE(pressed.scenes_returned);
+  EXPECT_EQ(pressed.lines({"phase ", "mode "}, bump_begins), quiet.lines({"phase ", "mode "}, bump_begins));
+  EXPECT_EQ(pressed.ended_at, quiet.ended_at) << "no pause either";
+  EXPECT_EQ(pressed.blocks_after, quiet.blocks_after);
+}
+
 }  // namespace

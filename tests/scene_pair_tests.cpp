@@ -13,7 +13,6 @@ namespace {
 using namespace scene_run;
 
 const std::string pair_begins = "test pair-begins";
-const std::string held_blocks = "path_table:102400,radial_light_map:262144,radial_light_map_high:262144";
 
 void title_then_pair(startup::Demo& demo) {
   scenes::title_scene(demo, demo.scenes);
@@ -63,9 +62,10 @@ TEST(PairScene, RunsItsPhasesByTheClockThenThePageThenChangesTheMusic) {
       "music start file=morceau2.mxm",
   };
   EXPECT_EQ(run.lines({"phase ", "mode ", "music ", "load ", "test "}, pair_begins), expected);
-  EXPECT_EQ(run.highest_clock_between(expected[1], expected[2]), 397u) << "phase 1 goes on while the clock is at most 396";
-  EXPECT_EQ(run.highest_clock_between(expected[4], expected[5]), 2182u);
-  EXPECT_EQ(run.highest_clock_between(expected[8], expected[9]), 631u);
+  EXPECT_TRUE(run.ran_until_past(expected[1], expected[2], 396));
+  EXPECT_TRUE(run.ran_until_past(expected[2], expected[3], 1094));
+  EXPECT_TRUE(run.ran_until_past(expected[4], expected[5], 2181));
+  EXPECT_TRUE(run.ran_until_past(expected[8], expected[9], 630)) << "the page's hold";
   // The last frame of the fade is black, and the page starts from black.
   EXPECT_EQ(run.find("phase scene=pair_scene n=5 clock=0")->dac, display::Palette{});
 }
@@ -77,7 +77,6 @@ struct EndCase {
 
 TEST(PairScene, LeavesExactlyTheBlocksAndSlotsTheBumpAndTrioScenesNeed) {
   for (const EndCase c : {EndCase{1, 65536}, EndCase{5, 1310720}}) {
-    std::string blocks_before;
     const SceneRun run = run_scenes("pair_end_" + std::to_string(c.choice), RunSetup{}.in_choice(c.choice),
                                     [&](startup::Demo& demo) {
                                       scenes::title_scene(demo, demo.scenes);
@@ -92,10 +91,7 @@ TEST(PairScene, LeavesExactlyTheBlocksAndSlotsTheBumpAndTrioScenesNeed) {
                                       EXPECT_EQ(demo.scenes.bump.screen, maps.bump_row_map + 2 * engine::map_bytes);
                                     });
     ASSERT_TRUE(run.scenes_returned) << c.choice;
-    EXPECT_EQ(run.blocks_after, held_blocks +
-                                    ",spare_light_map:262144,morceau2.mxm:4096,map.scf:266240,bump_column_map:262144,"
-                                    "bump_row_map:262144,bump_normals:262144,bump_screen:65536,gfx1b.scx:69632")
-        << "choice " << c.choice;
+    EXPECT_EQ(run.blocks_after, after_pair_blocks) << "choice " << c.choice;
     EXPECT_EQ(run.screen_after.width, 320);
     EXPECT_EQ(run.resolution_choice_after, c.choice) << "the 3D scenes after the bump scene use the menu's choice";
     display::Palette fire{};

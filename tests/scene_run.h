@@ -3,6 +3,8 @@
 // with machine times, shots and the block stack at chosen times, and the state when they returned.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,13 @@ using platform::MachineTime;
 
 inline const std::string closing_message = "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)";
 inline constexpr MachineTime one_retrace = platform::pit_clock_hz / 70 + 1;
-inline const std::string start_up_blocks = "path_table:102400,light_map:262144,second_texture:262144";
+// The blocks of the start-up work, held for the whole run.
+inline const std::string held_blocks = "path_table:102400,radial_light_map:262144,radial_light_map_high:262144";
+// What the pair scene's preparation leaves for the bump and trio scenes (with the tiny music 2).
+inline const std::string after_pair_blocks =
+    held_blocks +
+    ",spare_light_map:262144,morceau2.mxm:4096,map.scf:266240,bump_column_map:262144,bump_row_map:262144,"
+    "bump_normals:262144,bump_screen:65536,gfx1b.scx:69632";
 
 inline MachineTime seconds(double s) { return static_cast<MachineTime>(s * platform::pit_clock_hz); }
 
@@ -160,17 +168,18 @@ struct SceneRun {
     }
     return out;
   }
-  // The highest scene clock seen after the line `from` and before the line `to`.
-  std::uint32_t highest_clock_between(const std::string& from, const std::string& to) const {
-    std::uint32_t highest = 0;
+  // The scene clock values seen after the line `from` and before the line `to`, in order.
+  std::vector<std::uint32_t> clocks_between(const std::string& from, const std::string& to) const {
+    std::vector<std::uint32_t> clocks;
     bool inside = false;
     for (const Event& e : events) {
       if (e.line == from) inside = true;
       else if (e.line == to && inside) break;
-      else if (inside && e.line.rfind("clock ", 0) == 0) highest = std::max<std::uint32_t>(highest, std::stoul(e.line.substr(6)));
+      else if (inside && e.line.rfind("clock ", 0) == 0) clocks.push_back(static_cast<std::uint32_t>(std::stoul(e.line.substr(6))));
     }
-    return highest;
+    return clocks;
   }
+  ::testing::AssertionResult ran_until_past(const std::string& from, const std::string& to, std::uint32_t last_allowed) const;
   const Event* find(const std::string& line) const {
     for (const Event& e : events)
       if (e.line == line) return &e;
@@ -181,6 +190,21 @@ struct SceneRun {
     return phases.empty() ? std::string() : phases.back();
   }
 };
+
+// Whether frames seeing these clocks went on exactly until the clock passed `last_allowed`: every
+// clock but the last within it, the last beyond it.
+inline ::testing::AssertionResult went_on_until_past(const std::vector<std::uint32_t>& clocks, std::uint32_t last_allowed) {
+  if (clocks.empty()) return ::testing::AssertionFailure() << "no clock seen";
+  for (std::size_t i = 0; i + 1 < clocks.size(); ++i)
+    if (clocks[i] > last_allowed) return ::testing::AssertionFailure() << "went on at clock " << clocks[i];
+  if (clocks.back() <= last_allowed) return ::testing::AssertionFailure() << "stopped at clock " << clocks.back();
+  return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult SceneRun::ran_until_past(const std::string& from, const std::string& to,
+                                                           std::uint32_t last_allowed) const {
+  return went_on_until_past(clocks_between(from, to), last_allowed);
+}
 
 using Body = std::function<void(startup::Demo&)>;
 
