@@ -18,7 +18,7 @@ constexpr Phase fade{bump_scene_name, 4, 3510, LimitTest::below};
 
 constexpr std::uint32_t pulse_word = 6;
 constexpr std::uint32_t light_count_word = 7;
-constexpr std::uint16_t two_lights = 1, three_lights = 2;
+constexpr std::int16_t two_lights = 1, three_lights = 2;
 
 struct Light {
   std::int16_t x, y;
@@ -27,12 +27,9 @@ struct Light {
 class LightTable {
  public:
   explicit LightTable(const std::uint8_t* path_table) : path_table_(path_table) {}
-  Light light(std::uint32_t record, int n) const {
-    return {static_cast<std::int16_t>(word(record, 2 * n)), static_cast<std::int16_t>(word(record, 2 * n + 1))};
-  }
-  std::uint16_t word(std::uint32_t record, std::uint32_t w) const {
-    return platform::load_u16(path_table_ + light_path.word_offset(record, w));
-  }
+  // Light n (0..2) of a record: words 2n and 2n + 1.
+  Light light(std::uint32_t record, std::uint32_t n) const { return {word(record, 2 * n), word(record, 2 * n + 1)}; }
+  std::int16_t word(std::uint32_t record, std::uint32_t w) const { return path_word(path_table_, light_path, record, w); }
 
  private:
   const std::uint8_t* path_table_;
@@ -67,7 +64,7 @@ void bump_scene(startup::Demo& demo) {
   run_phase(demo, circles, [&](const PhaseFrame& f) {
     d.fade_level = static_cast<std::uint8_t>(table.word(f.record, pulse_word));
     display::fade_in(d, m);
-    const std::uint16_t count = table.word(f.record, light_count_word);
+    const std::int16_t count = table.word(f.record, light_count_word);
     first(surface, table.light(f.record, 0));
     if (count == two_lights || count == three_lights) more(surface, table.light(f.record, 1));
     if (count == three_lights) more(surface, table.light(f.record, 2));
@@ -84,7 +81,7 @@ void bump_scene(startup::Demo& demo) {
 
   // The screen is no longer cleared: each light adds to what the last frames left, dimmed by a step.
   auto trail_frame = [&](const PhaseFrame& f) {
-    for (int n = 0; n < 3; ++n) more(surface, table.light(f.record, n));
+    for (std::uint32_t n = 0; n < 3; ++n) more(surface, table.light(f.record, n));
     light_trail_fade(surface.screen);
     show();
   };

@@ -27,11 +27,11 @@ constexpr std::int32_t first_view_distance = 150;
 constexpr std::uint8_t high_map_style = 2;  // faces of any style but 1 sample second_texture
 constexpr int vga_choice = 1;
 
-std::uint16_t word(const startup::Demo& demo, const PathLayout& table, std::uint32_t record, std::uint32_t w) {
-  return platform::load_u16(demo.path_table + table.word_offset(record, w));
+std::uint16_t angle(const startup::Demo& demo, const PathLayout& table, std::uint32_t record, std::uint32_t w) {
+  return path_angle(demo.path_table, table, record, w);
 }
 std::int16_t signed_word(const startup::Demo& demo, const PathLayout& table, std::uint32_t record, std::uint32_t w) {
-  return static_cast<std::int16_t>(word(demo, table, record, w));
+  return path_word(demo.path_table, table, record, w);
 }
 
 void draw(startup::Demo& demo) {
@@ -43,7 +43,7 @@ void draw(startup::Demo& demo) {
 void place_second_object(startup::Demo& demo, std::uint32_t record) {
   engine::ObjectPose& pose = demo.engine.poses[1];
   pose.offset_y = signed_word(demo, pair_path_b, record, 2);
-  pose.angle_y = word(demo, pair_path_b, record, 3);
+  pose.angle_y = angle(demo, pair_path_b, record, 3);
 }
 
 void set_up(startup::Demo& demo, std::uint8_t*& kept_texture) {
@@ -83,7 +83,7 @@ void run_3d_phases(startup::Demo& demo) {
   engine::Engine& e = demo.engine;
   engine::ObjectPose& first = e.poses[0];
   run_phase(demo, descent, [&](const PhaseFrame& f) {
-    first.angle_x = word(demo, pair_path_a, f.record, 0);
+    first.angle_x = angle(demo, pair_path_a, f.record, 0);
     first.offset_y = signed_word(demo, pair_path_a, f.record, 1);
     draw(demo);
   });
@@ -93,14 +93,14 @@ void run_3d_phases(startup::Demo& demo) {
   e.last_object = 1;
   engine::select_objects(e);
   run_phase(demo, spin, [&](const PhaseFrame& f) {
-    first.angle_x = word(demo, pair_path_b, f.record, 0);
+    first.angle_x = angle(demo, pair_path_b, f.record, 0);
     first.offset_y = signed_word(demo, pair_path_b, f.record, 1);
     place_second_object(demo, f.record);
     draw(demo);
   });
   // Phases 3 and 4 count on from the same zero.
   run_phase(demo, recede, [&](const PhaseFrame& f) {
-    first.angle_x = word(demo, pair_path_b, f.record, 0);
+    first.angle_x = angle(demo, pair_path_b, f.record, 0);
     first.offset_y = 0;
     e.view_distance = signed_word(demo, pair_path_b, f.record, 1);
     place_second_object(demo, f.record);
@@ -109,7 +109,7 @@ void run_3d_phases(startup::Demo& demo) {
   run_phase(demo, fade, [&](const PhaseFrame& f) {
     first.angle_x = quarter_turn;
     first.offset_y = 0;
-    demo.display.fade_level = static_cast<std::uint8_t>(word(demo, pair_path_b, f.record, 0));
+    demo.display.fade_level = static_cast<std::uint8_t>(signed_word(demo, pair_path_b, f.record, 0));
     e.view_distance = signed_word(demo, pair_path_b, f.record, 1);
     place_second_object(demo, f.record);
     // The fade is written before the frame is drawn, so the last frame shows on a black palette.
