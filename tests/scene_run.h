@@ -59,8 +59,11 @@ inline std::vector<std::uint8_t> tiny_module() {
   return music::write_mxm(song).bytes;
 }
 
+// The folder is the running test's own, so that tests run side by side never share one.
 inline std::string write_data(const std::string& name) {
-  const std::string dir = test_support::scratch_dir("scene_run/" + name);
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir =
+      test_support::scratch_dir("scene_run/" + std::string(test->test_suite_name()) + "." + test->name() + "/" + name);
   for (const char* picture : {"txt1.scf", "txt2.scf", "gfx1.scf", "map.scf", "gfx1b.scx"})
     std::filesystem::copy_file(std::string(ZEPHYRA_BINARY_DIR "/data/") + picture, dir + "/" + picture);
   const std::vector<std::uint8_t> module = tiny_module();
