@@ -1,6 +1,5 @@
 #include "startup/scene_runner.h"
 
-#include "scenes/pair_scene.h"
 #include "scenes/scene_ops.h"
 #include "scenes/scene_start_up.h"
 #include "startup/start_menu.h"
@@ -11,6 +10,7 @@ namespace {
 
 // Each call is filled in by the subsystem that brings it.
 void title_scene(Demo&) {}
+void pair_scene(Demo&) {}
 void bump_and_trio_scenes(Demo&) {}
 void skull_scene(Demo&) {}
 void surface_scene(Demo&) {}
@@ -32,7 +32,7 @@ void run_scenes(Demo& demo) {
     trace_scene(demo, "title_scene");
     title_scene(demo);
     trace_scene(demo, "pair_scene");
-    scenes::pair_scene(demo);
+    pair_scene(demo);
     trace_scene(demo, "bump_scene");
     bump_and_trio_scenes(demo);
     trace_scene(demo, "skull_scene");
