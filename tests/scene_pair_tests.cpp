@@ -129,6 +129,16 @@ TEST(PairScene, AResolutionKeyRebuildsOnlyTheFrameBufferAndKeepsThePalette) {
   EXPECT_EQ(run.resolution_choice_after, 3);
 }
 
+TEST(PairScene, AKeyPressedBeforeTheSceneIsForgotten) {
+  const SceneRun run = run_scenes("pair_key_before", RunSetup{}, [](startup::Demo& demo) {
+    scenes::title_scene(demo, demo.scenes);
+    demo.machine.set_last_key(scenes::escape_scan_code);
+    scenes::pair_scene(demo);
+  });
+  EXPECT_TRUE(run.scenes_returned);
+  EXPECT_EQ(run.last_phase(), "phase scene=pair_scene n=7 clock=0");
+}
+
 struct EscapeCase {
   double into_pair;
   std::string last_phase;
