@@ -186,6 +186,19 @@ TEST(BumpScene, RunsFourPhasesOnOneClockAndEndsBlackWithTheBlocksUntouched) {
   EXPECT_LE(*std::max_element(pixels.begin(), pixels.end()), 127);
 }
 
+int lit_pixels(const platform::ScreenSnapshot& shot) {
+  return static_cast<int>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [](std::uint8_t p) { return p > 0; }));
+}
+
+TEST(BumpScene, TheCirclesLightOneThenTwoThenThreeLights) {
+  // Records 0..511 light one light, 512..1023 two, then three (about 7.3 s each).
+  const SceneRun run = run_scenes("bump_lights", RunSetup{}.shooting_at({into_bump(3), into_bump(10.5), into_bump(18)}), through_bump);
+  ASSERT_EQ(run.shots.size(), 3u);
+  const int one = lit_pixels(run.shots[0].screen), two = lit_pixels(run.shots[1].screen), three = lit_pixels(run.shots[2].screen);
+  EXPECT_GT(two, one * 3 / 2);
+  EXPECT_GT(three, two * 5 / 4);
+}
+
 struct BumpEscape {
   double into_bump;
   std::string last_phase;
