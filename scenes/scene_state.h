@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "display/colorix.h"
 #include "platform/machine.h"
 
 namespace scenes {
@@ -17,8 +18,15 @@ struct MusicControl {
   std::function<void()> stop;
 };
 
+// The two maps the trio scene loads during its closing page for the skull scene that follows.
+struct SkullPictures {
+  display::ColorixPicture skull_map;  // skullmap.scf: the skull's texture and colours 0..7
+  display::ColorixPicture eye_map;    // eyemap.scf, its pixels moved to colours 8..15: the eyes' texture
+};
+
 struct SceneState {
   MusicControl music;
+  SkullPictures skull_pictures;
 };
 
 }  // namespace scenes

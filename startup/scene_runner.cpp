@@ -2,6 +2,8 @@
 
 #include "scenes/scene_ops.h"
 #include "scenes/scene_start_up.h"
+#include "scenes/skull_scene.h"
+#include "scenes/trio_scene.h"
 #include "startup/start_menu.h"
 
 namespace startup {
@@ -11,8 +13,8 @@ namespace {
 // Each call is filled in by the subsystem that brings it.
 void title_scene(Demo&) {}
 void pair_scene(Demo&) {}
-void bump_and_trio_scenes(Demo&) {}
-void skull_scene(Demo&) {}
+void bump_and_trio_scenes(Demo& demo) { scenes::trio_scene(demo); }
+void skull_scene(Demo& demo) { scenes::skull_scene(demo); }
 void surface_scene(Demo&) {}
 void credits_scene(Demo&) {}
 
