@@ -120,10 +120,11 @@ struct SceneRun {
     }
     return out;
   }
-  // The palette the frame's own fade wrote, if it wrote one before the next frame was shown.
+  // The first palette written after a frame was shown and before the next one: the frame's own
+  // fade, or the start of the next phase.
   const display::Palette* fade_after(std::size_t frame) const {
     const std::size_t written = frame + 1 < frames.size() ? frames[frame + 1].palettes_before : palettes.size();
-    return written > frames[frame].palettes_before ? &palettes[written - 1] : nullptr;
+    return written > frames[frame].palettes_before ? &palettes[frames[frame].palettes_before] : nullptr;
   }
 };
 

@@ -130,4 +130,164 @@ TEST(TrioScene, RunsEightPhasesOnOneClockThenThePageAndLeavesTheSkullMapsAsTheNe
     ASSERT_EQ(eye_pixels_after[i], static_cast<std::uint8_t>(eyemap[778 + i] + 8)) << "pixel " << i;
 }
 
+// --- Poses and fades ---
+
+struct PoseCase {
+  std::uint32_t clock;
+  int object;
+  std::int16_t offset_x;
+  std::int32_t view_distance;
+  std::uint16_t angle_x, angle_y, angle_z;
+};
+
+TEST(TrioScene, EachFrameTakesThePoseOfItsClockAndEachPhaseFadesByItsOwnLevel) {
+  display::Palette target{};
+  SceneSetup s = trio("poses", 1);
+  s.prepare = [&](startup::Demo& demo, test_support::SceneTap& tap) {
+    tap.on_trace = [&](std::string_view line) {
+      if (line.rfind("phase scene=trio_scene n=1 ", 0) == 0) target = demo.display.target_palette;
+    };
+  };
+  const SceneRun run = test_support::run_3d_scene(s);
+  ASSERT_TRUE(run.returned);
+  // The index of the first frame drawn for a clock value; every value shows in the headless host,
+  // where a frame takes one retrace and the clock runs at the retrace rate.
+  auto at = [&run](std::uint32_t clock) {
+    std::size_t i = 0;
+    while (i < run.frames.size() && run.frames[i].clock != clock) ++i;
+    if (i == run.frames.size()) ADD_FAILURE() << "no frame at clock " << clock;
+    return std::min(i, run.frames.size() - 1);
+  };
+
+  const PoseCase poses[] = {
+      {0, 2, 31500, 200, 1023, 1002, 259},   // far out on its arm
+      {1048, 2, 60, 200, 173, 26, 331},      // the arm nearly gone
+      {1050, 2, 0, 200, 175, 30, 337},       // at the pivot, at the distance set before the flight
+      {1500, 3, 0, 196, 625, 930, 663},      // backing off in the swing
+      {2300, 4, 0, 200, 401, 482, 1015},
+  };
+  for (const PoseCase& c : poses) {
+    const test_support::ShownFrame& f = run.frames[at(c.clock)];
+    const engine::ObjectPose& p = f.poses[static_cast<std::size_t>(c.object)];
+    EXPECT_EQ(p.offset_x, c.offset_x) << "clock " << c.clock;
+    EXPECT_EQ(f.view_distance, c.view_distance) << "clock " << c.clock;
+    EXPECT_EQ(p.angle_x, c.angle_x) << "clock " << c.clock;
+    EXPECT_EQ(p.angle_y, c.angle_y) << "clock " << c.clock;
+    EXPECT_EQ(p.angle_z, c.angle_z) << "clock " << c.clock;
+  }
+
+  // The fade after each frame, by the clock the frame was drawn for.
+  for (std::size_t i = 0; i < run.frames.size(); ++i) {
+    const int t = static_cast<int>(run.frames[i].clock);
+    const display::Palette* written = run.fade_after(i);
+    std::optional<display::Palette> expected;
+    if (t > 1049 && t <= 1170) expected = faded(target, FadeOp::brighten, (t - 1050) >> 1);
+    else if (t > 1170 && t <= 1290) expected = faded(target, FadeOp::from_white, 63 - ((t - 1170) >> 1));
+    else if (t > 1920 && t <= 2040) expected = faded(target, FadeOp::brighten, (t - 1920) >> 1);
+    else if (t > 2040 && t <= 2160) expected = faded(target, FadeOp::from_white, 63 - ((t - 2040) >> 1));
+    else if (t > 2160 && t <= 2440) expected = target;
+    else if (t > 2440) expected = faded(target, FadeOp::down, t - 2440);
+    if (!expected) {
+      // Phases A and D fade nothing; D's first frame follows the one write of the full palette.
+      EXPECT_EQ(written, nullptr) << "clock " << t;
+    } else {
+      ASSERT_NE(written, nullptr) << "clock " << t;
+      EXPECT_EQ(*written, *expected) << "clock " << t;
+    }
+  }
+  const display::Palette white = faded(target, FadeOp::brighten, 63);
+  EXPECT_EQ(*run.fade_after(at(1170)), faded(target, FadeOp::brighten, 60));
+  EXPECT_EQ(*run.fade_after(at(1171)), white) << "object 3 comes out of full white";
+  EXPECT_EQ(*run.fade_after(at(1290)), faded(target, FadeOp::from_white, 3));
+  EXPECT_EQ(run.palettes[run.frames[at(1291)].palettes_before - 1], target) << "phase D starts from the full palette";
+  EXPECT_EQ(run.palettes[run.frames[at(2161)].palettes_before - 1], target) << "so does phase G";
+  EXPECT_EQ(*run.fade_after(at(2503)), display::Palette{}) << "level 63 and above: black";
+}
+
+// --- Escape ---
+
+struct EscapeCase {
+  double seconds;
+  std::string last_phase;  // the phase the key ended
+};
+
+TEST(TrioScene, EscapeEndsTheProgramWithinOneFrameInEveryPhaseAndOnThePage) {
+  const EscapeCase cases[] = {
+      {5.0, "n=1"},    // flying in
+      {17.0, "n=3"},   // object 3 out of the white
+      {35.6, "n=8"},   // the fade to black
+      {45.0, "n=10"},  // the page's hold
+  };
+  for (const EscapeCase& c : cases) {
+    const SceneRun run = test_support::run_3d_scene(trio("escape_" + c.last_phase.substr(2), 1, std::to_string(c.seconds) + ":esc"));
+    EXPECT_FALSE(run.returned) << c.seconds;
+    EXPECT_EQ(run.exit_code, 0) << c.seconds;
+    EXPECT_NE(run.console.find(test_support::closing_message), std::string::npos) << c.seconds;
+    std::string last_phase;
+    for (const std::string& line : run.timeline())
+      if (line.rfind("phase ", 0) == 0) last_phase = line;
+    EXPECT_NE(last_phase.find(" " + c.last_phase + " "), std::string::npos) << c.seconds << ": " << last_phase;
+    EXPECT_GE(run.ended_at + 1, at_seconds(c.seconds)) << c.seconds;
+    EXPECT_LE(run.ended_at, at_seconds(c.seconds) + one_retrace) << c.seconds;
+  }
+}
+
+// --- Resolution keys over the background ---
+
+std::uint64_t buffer_hash(const std::uint8_t* p, std::uint32_t bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint32_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+struct KeyWatch {
+  std::optional<std::uint64_t> background_hash;  // of the first frame in 800x600
+  std::string blocks_then;
+  display::Palette dac_before{}, dac_then{};
+};
+
+SceneSetup watching_800(std::string name, int choice, std::string keys, KeyWatch& watch) {
+  SceneSetup s = trio(std::move(name), choice, std::move(keys));
+  s.prepare = [&watch](startup::Demo& demo, test_support::SceneTap& tap) {
+    tap.on_frame = [&watch, &demo, &tap](const test_support::ShownFrame& f) {
+      if (f.width != 800) {
+        watch.dac_before = tap.host.snapshot().dac;
+        return;
+      }
+      if (watch.background_hash) return;
+      watch.background_hash = buffer_hash(demo.display.background_buffer, demo.display.geometry.frame_bytes());
+      watch.blocks_then = tap.host.arena().describe();
+      watch.dac_then = tap.host.snapshot().dac;
+    };
+  };
+  return s;
+}
+
+TEST(TrioScene, F3RebuildsTheBackgroundAt800x600KeepingThePaletteAndTheBlockOrder) {
+  KeyWatch direct, switched;
+  const SceneRun at_800 = test_support::run_3d_scene(watching_800("key_direct", 3, "", direct));
+  const SceneRun run = test_support::run_3d_scene(watching_800("key_f3", 2, "20:f3", switched));
+  ASSERT_TRUE(run.returned);
+  ASSERT_TRUE(switched.background_hash.has_value());
+  EXPECT_EQ(switched.background_hash, direct.background_hash) << "the same background as a scene begun in 800x600";
+  EXPECT_EQ(switched.dac_then, switched.dac_before) << "the new mode shows the old colours";
+  const std::string frame_bytes = std::to_string(platform::round_to_granule(800 * 600));
+  EXPECT_EQ(switched.blocks_then, before_trio_blocks + "," + block("map.scf", map_file_bytes) +
+                                      ",bump_column_map:262144,bump_row_map:262144," + block("fond2.scf", map_file_bytes) +
+                                      ",frame_buffer:" + frame_bytes + ",background_buffer:" + frame_bytes);
+  // The key lands in phase D; the phases go on at their clocks, and the scene ends as usual.
+  std::vector<std::string> phases, keyed;
+  for (const std::string& line : at_800.timeline())
+    if (line.rfind("phase ", 0) == 0) phases.push_back(line);
+  bool mode_between_4_and_5 = false;
+  for (const std::string& line : run.timeline()) {
+    if (line.rfind("phase ", 0) == 0) keyed.push_back(line);
+    if (line == "mode choice=3 width=800 height=600")
+      mode_between_4_and_5 = keyed.size() == 4 && keyed.back() == "phase scene=trio_scene n=4 clock=1291";
+  }
+  EXPECT_TRUE(mode_between_4_and_5);
+  EXPECT_EQ(keyed, phases);
+  EXPECT_EQ(run.blocks_after, at_800.blocks_after);
+}
+
 }  // namespace
