@@ -2,8 +2,6 @@
 
 #include "scenes/scene_ops.h"
 #include "scenes/scene_start_up.h"
-#include "scenes/skull_scene.h"
-#include "scenes/trio_scene.h"
 #include "startup/start_menu.h"
 
 namespace startup {
@@ -13,8 +11,10 @@ namespace {
 // Each call is filled in by the subsystem that brings it.
 void title_scene(Demo&) {}
 void pair_scene(Demo&) {}
-void bump_and_trio_scenes(Demo& demo) { scenes::trio_scene(demo); }
-void skull_scene(Demo& demo) { scenes::skull_scene(demo); }
+// Ready for when the pair scene's preparation runs before them (the trio scene starts by releasing
+// three of its blocks): replace the bodies with the marked calls.
+void bump_and_trio_scenes(Demo&) {}  // RUNNER_CALL: scenes::trio_scene(demo);
+void skull_scene(Demo&) {}           // RUNNER_CALL: scenes::skull_scene(demo);
 void surface_scene(Demo&) {}
 void credits_scene(Demo&) {}
 
