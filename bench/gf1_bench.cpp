@@ -1,5 +1,6 @@
-// The software sound card's throughput in seconds of music per CPU second, with every active
-// voice playing a looped sample, and libopenmpt's on an XM module of the peer suite beside it.
+// The software sound card's throughput in seconds of music per CPU second: alone, with every
+// active voice playing a looped sample; then our player driving it through the ports beside
+// libopenmpt, both playing the same XM module of the peer suite.
 #include <benchmark/benchmark.h>
 #include <libopenmpt/libopenmpt.h>
 
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "music/player.h"
+#include "music/xm_convert.h"
 #include "platform/gf1/card.h"
+#include "tests/music_test_support.h"
 
 namespace {
 
@@ -91,14 +95,67 @@ BENCHMARK(BM_CardSecondsOfMusic)
     ->Args({14, 14, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// libopenmpt (its default 8-tap interpolation) rendering a module of the peer suite at 44100 Hz
-// stereo 16-bit, looping it so that every iteration has music.
-void BM_OpenmptSecondsOfMusic(benchmark::State& state) {
-  const std::string path = std::string(ZEPHYRA_SHARED_DIR) + "/xm-tests/PatLoop-Nested.xm";
+// A module of the peer suite that both players play alike (it scores 0.99 against the recording).
+const std::string peer_module = std::string(ZEPHYRA_SHARED_DIR) + "/xm-tests/PatLoop-Jumps.xm";
+
+std::vector<std::uint8_t> read_module(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The machine's sound ports wired to the card, at the time the music task runs.
+struct CardPorts : music_test::CardMachine {
+  Card card;
+  MachineTime t = 0;
+  void port_out8(std::uint16_t port, std::uint8_t value) override { card.write8(offset(port), value, t); }
+  void port_out16(std::uint16_t port, std::uint16_t value) override { card.write16(offset(port), value, t); }
+  std::uint8_t port_in8(std::uint16_t port) override { return card.read8(offset(port), t); }
+  std::uint16_t port_in16(std::uint16_t port) override { return card.read16(offset(port), t); }
+  std::uint16_t offset(std::uint16_t port) const { return static_cast<std::uint16_t>(port - base); }
+};
+
+// Our player and the card on the module converted from XM: one second of music an iteration, as
+// the 120 Hz scheduler runs it (the music task's ticks, then the card up to the next interrupt).
+void BM_PlayerAndCardSecondsOfMusic(benchmark::State& state) {
+  const std::vector<std::uint8_t> xm = read_module(peer_module);
+  music::MxmWriteResult converted = music::xm_to_mxm(xm.data(), xm.size());
+  if (xm.empty() || !converted.error.empty()) {
+    state.SkipWithError(("cannot convert " + peer_module).c_str());
+    return;
+  }
+  CardPorts machine;
+  music_test::FakeScheduler scheduler;
+  music::PlayerState player;
+  if (music::player_load(player, machine, scheduler, converted.bytes.data(), static_cast<std::uint32_t>(converted.bytes.size()),
+                         "bench", 65536, music::find_card) != 1) {
+    state.SkipWithError("the player refuses the module");
+    return;
+  }
+  music::player_start(player, 0);
+  std::vector<std::int16_t> pcm;
+  std::uint64_t interrupt = 0;
+  for (auto _ : state) {
+    pcm.clear();
+    for (int i = 0; i < 120; ++i, ++interrupt) {
+      machine.t = interrupt * 9943;
+      scheduler.run(1);
+      machine.card.advance_to((interrupt + 1) * 9943);
+      machine.card.take_output(pcm);
+    }
+    benchmark::DoNotOptimize(pcm.data());
+  }
+  state.counters["music_s_per_cpu_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 120 * 9943 / platform::pit_clock_hz, benchmark::Counter::kIsRate);
+  state.SetLabel(std::to_string(machine.card.active_voices()) + " active voices");
+}
+BENCHMARK(BM_PlayerAndCardSecondsOfMusic)->Unit(benchmark::kMicrosecond);
+
+// libopenmpt (its default 8-tap interpolation) rendering the same module at 44100 Hz stereo
+// 16-bit, looping it so that every iteration has music.
+void BM_OpenmptSecondsOfMusic(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = read_module(peer_module);
   if (bytes.empty()) {
-    state.SkipWithError(("no module at " + path).c_str());
+    state.SkipWithError(("no module at " + peer_module).c_str());
     return;
   }
   openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,

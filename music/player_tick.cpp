@@ -187,13 +187,15 @@ struct Tick {
   }
 
   // Without a volume envelope (a single point) a release silences the note at once: a volume
-  // command can bring it back, and it then fades out - unless the release came late, by a note
-  // delay, which leaves the key down.
+  // command can bring it back, and it then fades out. A release brought late by a note delay
+  // leaves the key down: it only silences a note without an envelope, and restarts the
+  // envelopes of one with an envelope.
   void release_key(ChannelState& channel, bool by_note_delay = false) {
     const bool no_envelope = channel.instrument != 0 &&
                              at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
     if (no_envelope) change_volume(channel, 0);
-    if (!(no_envelope && by_note_delay)) channel.key_held = false;
+    if (!by_note_delay) channel.key_held = false;
+    else if (!no_envelope) restart_envelopes(channel);
   }
 
   // --- Row parts of the volume column and the effect. ---
@@ -427,7 +429,7 @@ struct Tick {
     const bool slide_tick = !s.row_read;
     switch (entry.effect) {
       case arpeggio:
-        if (p != 0 && s.tick != 0) {
+        if (p != 0 && slide_tick) {
           // Counted back from the speed through a table of 16 steps, as the original tracker
           // does; past its end the tracker reads the next table, whose first entry means the
           // note itself and all others the second arpeggio note.
@@ -472,8 +474,16 @@ struct Tick {
           channel.panning = clamp_panning((g >> 4) ? channel.panning + (g >> 4) : channel.panning - (g & 15));
         }
         break;
-      // Counted on every tick; on the row's own tick only when the row brings no note.
-      case multi_retrigger: if (slide_tick || entry.note == 0) run_multi_retrigger(channel); break;
+      case multi_retrigger:
+        // Counted on every tick. On the row's own tick a volume-column command next to it skips
+        // the count, and a note or instrument next to it starts the count again.
+        if (slide_tick) {
+          run_multi_retrigger(channel);
+        } else if (entry.volume < 0x10) {
+          if (entry.note != 0 || entry.instrument != 0) channel.retrigger_count = 0;
+          run_multi_retrigger(channel);
+        }
+        break;
       case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
         if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
@@ -486,7 +496,9 @@ struct Tick {
           if (delayed.note == 0) delayed.note = channel.note;
           apply_note(channel, delayed, true);
           if (delayed.note != 0 && delayed.note != mxm::note_key_off) restart_envelopes(channel);
-          volume_column_row(channel, delayed.volume);
+          // Next to an instrument number the volume column's slides are lost at the delay.
+          const bool volume_slide_command = delayed.volume >= 0x60 && delayed.volume < 0xA0;
+          if (!(delayed.instrument != 0 && volume_slide_command)) volume_column_row(channel, delayed.volume);
         }
         break;
       default: break;

@@ -31,7 +31,7 @@ constexpr int kFaces = 9572;
 enum class Surface { closed, open };
 enum class Texture { unused, wraps, decal };
 
-struct ObjectSpec {
+struct ObjectRow {
   int first_vertex, last_vertex, first_face, last_face;
   std::array<int, 3> extents;
   Surface surface;
@@ -40,7 +40,7 @@ struct ObjectSpec {
 };
 
 // The object table the scenes are written against.
-const ObjectSpec kSpecs[kObjects] = {
+const ObjectRow kTable[kObjects] = {
     {0, 729, 0, 1419, {16350, 3244, 15447}, Surface::closed, 10, Texture::unused},
     {730, 1005, 1420, 1951, {16350, 976, 11882}, Surface::closed, 5, Texture::unused},
     {1006, 1135, 1952, 2207, {16266, 16285, 16350}, Surface::closed, 1, Texture::wraps},
@@ -126,8 +126,8 @@ const Store& store() {
 
 // Vertices joined by faces, grouped: one entry per piece, holding the piece's faces.
 std::vector<std::vector<Face>> pieces_of(int k) {
-  const ObjectSpec& spec = kSpecs[k];
-  std::vector<int> parent(spec.last_vertex - spec.first_vertex + 1);
+  const ObjectRow& row = kTable[k];
+  std::vector<int> parent(row.last_vertex - row.first_vertex + 1);
   std::iota(parent.begin(), parent.end(), 0);
   auto find = [&](int v) {
     while (parent[v] != v) v = parent[v] = parent[parent[v]];
@@ -135,11 +135,11 @@ std::vector<std::vector<Face>> pieces_of(int k) {
   };
   const FaceRange faces = store().faces_of(k);
   for (const Face& f : faces) {
-    parent[find(f.b - spec.first_vertex)] = find(f.a - spec.first_vertex);
-    parent[find(f.c - spec.first_vertex)] = find(f.a - spec.first_vertex);
+    parent[find(f.b - row.first_vertex)] = find(f.a - row.first_vertex);
+    parent[find(f.c - row.first_vertex)] = find(f.a - row.first_vertex);
   }
   std::map<int, std::vector<Face>> groups;
-  for (const Face& f : faces) groups[find(f.a - spec.first_vertex)].push_back(f);
+  for (const Face& f : faces) groups[find(f.a - row.first_vertex)].push_back(f);
   std::vector<std::vector<Face>> pieces;
   for (auto& [root, group] : groups) pieces.push_back(std::move(group));
   return pieces;
@@ -161,8 +161,8 @@ TEST(MeshData, StoreHasTheStoredSizeAndTheObjectTablesRanges) {
   ASSERT_EQ(engine::stored_mesh_bytes, 155496u);
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
-    EXPECT_EQ(s.vertex_ranges[k], std::make_pair(kSpecs[k].first_vertex, kSpecs[k].last_vertex)) << k;
-    EXPECT_EQ(s.face_ranges[k], std::make_pair(kSpecs[k].first_face, kSpecs[k].last_face)) << k;
+    EXPECT_EQ(s.vertex_ranges[k], std::make_pair(kTable[k].first_vertex, kTable[k].last_vertex)) << k;
+    EXPECT_EQ(s.face_ranges[k], std::make_pair(kTable[k].first_face, kTable[k].last_face)) << k;
   }
 }
 
@@ -172,14 +172,14 @@ TEST(MeshData, EveryFaceUsesThreeDistinctVerticesOfItsOwnObjectAndStyleOne) {
     std::vector<bool> used(kVertices, false);
     for (const Face& f : s.faces_of(k)) {
       for (int v : {f.a, f.b, f.c}) {
-        ASSERT_GE(v, kSpecs[k].first_vertex) << k;
-        ASSERT_LE(v, kSpecs[k].last_vertex) << k;
+        ASSERT_GE(v, kTable[k].first_vertex) << k;
+        ASSERT_LE(v, kTable[k].last_vertex) << k;
         used[v] = true;
       }
       EXPECT_TRUE(f.a != f.b && f.b != f.c && f.c != f.a) << k;
       EXPECT_EQ(f.style, 1) << k;
     }
-    for (int v = kSpecs[k].first_vertex; v <= kSpecs[k].last_vertex; ++v) EXPECT_TRUE(used[v]) << "object " << k << " vertex " << v;
+    for (int v = kTable[k].first_vertex; v <= kTable[k].last_vertex; ++v) EXPECT_TRUE(used[v]) << "object " << k << " vertex " << v;
   }
 }
 
@@ -187,14 +187,14 @@ TEST(MeshData, EachObjectReachesExactlyItsHalfExtentOnEveryAxis) {
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
     std::array<std::int64_t, 3> extent{0, 0, 0};
-    for (int v = kSpecs[k].first_vertex; v <= kSpecs[k].last_vertex; ++v) {
+    for (int v = kTable[k].first_vertex; v <= kTable[k].last_vertex; ++v) {
       extent[0] = std::max(extent[0], std::abs(s.positions[v].x));
       extent[1] = std::max(extent[1], std::abs(s.positions[v].y));
       extent[2] = std::max(extent[2], std::abs(s.positions[v].z));
     }
-    EXPECT_EQ(extent[0], kSpecs[k].extents[0]) << k;
-    EXPECT_EQ(extent[1], kSpecs[k].extents[1]) << k;
-    EXPECT_EQ(extent[2], kSpecs[k].extents[2]) << k;
+    EXPECT_EQ(extent[0], kTable[k].extents[0]) << k;
+    EXPECT_EQ(extent[1], kTable[k].extents[1]) << k;
+    EXPECT_EQ(extent[2], kTable[k].extents[2]) << k;
     EXPECT_EQ(std::max({extent[0], extent[1], extent[2]}), 16350) << k;
   }
 }
@@ -209,7 +209,7 @@ TEST(MeshData, ClosedObjectsUseEveryEdgeOnceEachWayAndOpenOnesAreSheetsWithHoles
       EXPECT_EQ(count, 1) << "object " << k << " edge " << edge.first << "-" << edge.second;
       if (!edges.count({edge.second, edge.first})) ++boundary;
     }
-    if (kSpecs[k].surface == Surface::closed) {
+    if (kTable[k].surface == Surface::closed) {
       EXPECT_EQ(boundary, 0) << k;
       continue;
     }
@@ -226,8 +226,8 @@ TEST(MeshData, ClosedObjectsUseEveryEdgeOnceEachWayAndOpenOnesAreSheetsWithHoles
       ++loops;
       for (int v = start; !seen[v]; v = next[v]) seen[v] = true;
     }
-    const int v = kSpecs[k].last_vertex - kSpecs[k].first_vertex + 1;
-    const int f = kSpecs[k].last_face - kSpecs[k].first_face + 1;
+    const int v = kTable[k].last_vertex - kTable[k].first_vertex + 1;
+    const int f = kTable[k].last_face - kTable[k].first_face + 1;
     const int e = (3 * f + boundary) / 2;
     EXPECT_EQ(v - e + f, 2 - loops) << k;
   }
@@ -236,8 +236,8 @@ TEST(MeshData, ClosedObjectsUseEveryEdgeOnceEachWayAndOpenOnesAreSheetsWithHoles
 TEST(MeshData, ObjectsHaveTheirPiecesEachASphereLikeSurface) {
   for (int k = 0; k < kObjects; ++k) {
     const auto pieces = pieces_of(k);
-    EXPECT_EQ(static_cast<int>(pieces.size()), kSpecs[k].pieces) << k;
-    if (kSpecs[k].surface != Surface::closed) continue;
+    EXPECT_EQ(static_cast<int>(pieces.size()), kTable[k].pieces) << k;
+    if (kTable[k].surface != Surface::closed) continue;
     for (const auto& piece : pieces) {
       std::map<int, bool> vertices;
       for (const Face& f : piece) vertices[f.a] = vertices[f.b] = vertices[f.c] = true;
@@ -254,14 +254,14 @@ TEST(MeshData, FlatObjectsAreExtrudedBetweenTwoPlanes) {
   };
   const Store& s = store();
   for (Case c : {Case{0, 1}, Case{1, 1}, Case{11, 1}, Case{12, 0}, Case{13, 1}, Case{14, 1}, Case{15, 0}, Case{16, 0}}) {
-    const ObjectSpec& spec = kSpecs[c.object];
+    const ObjectRow& row = kTable[c.object];
     int on_front = 0, on_back = 0;
-    for (int v = spec.first_vertex; v <= spec.last_vertex; ++v) {
+    for (int v = row.first_vertex; v <= row.last_vertex; ++v) {
       const std::int64_t p[3] = {s.positions[v].x, s.positions[v].y, s.positions[v].z};
-      if (p[c.axis] == spec.extents[c.axis]) ++on_front;
-      if (p[c.axis] == -spec.extents[c.axis]) ++on_back;
+      if (p[c.axis] == row.extents[c.axis]) ++on_front;
+      if (p[c.axis] == -row.extents[c.axis]) ++on_back;
     }
-    EXPECT_EQ(on_front, (spec.last_vertex - spec.first_vertex + 1) / 2) << c.object;
+    EXPECT_EQ(on_front, (row.last_vertex - row.first_vertex + 1) / 2) << c.object;
     EXPECT_EQ(on_back, on_front) << c.object;
   }
 }
@@ -281,7 +281,7 @@ TEST(MeshData, FacesAreWoundOutwardAndAgreeWithTheirNormals) {
         const V3 corners = sum(sum(s.normals[f.a], s.normals[f.b]), s.normals[f.c]);
         EXPECT_GT(dot(n, corners), 0) << "object " << k << " face " << f.a << " " << f.b << " " << f.c;
       }
-      if (kSpecs[k].surface == Surface::closed) {
+      if (kTable[k].surface == Surface::closed) {
         EXPECT_GT(volume, 0) << k;
       }
     }
@@ -303,10 +303,10 @@ TEST(MeshData, EveryNormalHasTheStoredLength) {
 TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
   const Store& s = store();
   for (int k = 0; k < kObjects; ++k) {
-    const ObjectSpec& spec = kSpecs[k];
-    if (spec.texture == Texture::unused) {
+    const ObjectRow& row = kTable[k];
+    if (row.texture == Texture::unused) {
       int low = 0, high = 0;
-      for (int v = spec.first_vertex; v <= spec.last_vertex; ++v) {
+      for (int v = row.first_vertex; v <= row.last_vertex; ++v) {
         for (int t : {s.tex[v].first, s.tex[v].second}) {
           low += t < -16384;
           high += t > 16384;
@@ -316,7 +316,7 @@ TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
       EXPECT_GT(high, 0) << k;
       continue;
     }
-    for (int v = spec.first_vertex; v <= spec.last_vertex; ++v) {
+    for (int v = row.first_vertex; v <= row.last_vertex; ++v) {
       EXPECT_TRUE(s.tex[v].first >= 0 && s.tex[v].first <= 512) << "object " << k << " u " << s.tex[v].first;
       EXPECT_TRUE(s.tex[v].second >= 0 && s.tex[v].second <= 512) << "object " << k << " v " << s.tex[v].second;
     }
@@ -332,7 +332,7 @@ TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
       EXPECT_LT(*std::max_element(u.begin(), u.end()) - *std::min_element(u.begin(), u.end()), 400) << k;
       EXPECT_LT(*std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()), 400) << k;
     }
-    if (spec.texture == Texture::wraps) {
+    if (row.texture == Texture::wraps) {
       EXPECT_GT(across_seam, 0) << k;
     } else {
       EXPECT_EQ(across_seam, 0) << k;
@@ -343,7 +343,7 @@ TEST(MeshData, TextureCoordinatesWrapOnceOrSpreadOverTheWholeRange) {
 // The eye's pupil (v = 0) is its front, +z, where the scenes turn it toward the viewer.
 TEST(MeshData, TheEyesPupilSitsAtItsFront) {
   const Store& s = store();
-  const ObjectSpec& eye = kSpecs[5];
+  const ObjectRow& eye = kTable[5];
   for (int v = eye.first_vertex; v <= eye.last_vertex; ++v) {
     if (s.tex[v].second == 0) {
       EXPECT_EQ(s.positions[v].z, 16350);
@@ -388,7 +388,7 @@ TEST(MeshData, TheSkullsEyeOpeningsSitWhereTheSceneSetsTheEyes) {
 
 bool same_faces(int k, int copy) {
   const auto a = store().faces_of(k), b = store().faces_of(copy);
-  const int shift = kSpecs[copy].first_vertex - kSpecs[k].first_vertex;
+  const int shift = kTable[copy].first_vertex - kTable[k].first_vertex;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i].a + shift != b[i].a || a[i].b + shift != b[i].b || a[i].c + shift != b[i].c) return false;
   return a.size() == b.size();
@@ -403,8 +403,8 @@ TEST(MeshData, CopiesMatchTheirOriginal) {
   for (Case c : {Case{5, 6, false}, Case{5, 8, false}, Case{5, 9, false}, Case{13, 14, false}, Case{15, 16, false},
                  Case{13, 15, true}}) {
     EXPECT_TRUE(same_faces(c.original, c.copy)) << c.copy;
-    const int shift = kSpecs[c.copy].first_vertex - kSpecs[c.original].first_vertex;
-    for (int v = kSpecs[c.original].first_vertex; v <= kSpecs[c.original].last_vertex; ++v) {
+    const int shift = kTable[c.copy].first_vertex - kTable[c.original].first_vertex;
+    for (int v = kTable[c.original].first_vertex; v <= kTable[c.original].last_vertex; ++v) {
       V3 p = s.positions[v], n = s.normals[v];
       if (c.axes_exchanged) p = {p.y, p.z, p.x}, n = {n.y, n.z, n.x};
       const V3 q = s.positions[v + shift], m = s.normals[v + shift];
@@ -417,7 +417,7 @@ TEST(MeshData, CopiesMatchTheirOriginal) {
   EXPECT_TRUE(same_faces(5, 2));
   int moved = 0;
   for (int v = 0; v < 130; ++v) {
-    const V3 a = s.positions[kSpecs[2].first_vertex + v], b = s.positions[kSpecs[5].first_vertex + v];
+    const V3 a = s.positions[kTable[2].first_vertex + v], b = s.positions[kTable[5].first_vertex + v];
     moved += a.x != b.x || a.y != b.y || a.z != b.z;
   }
   EXPECT_GT(moved, 100);
@@ -431,15 +431,32 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 10376648151839926421ull);
+  EXPECT_EQ(hash, 4944491340168654004ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand
 //     into build/test-scratch/mesh_look/:
 //     build/tests/zephyra_tests --gtest_also_run_disabled_tests --gtest_filter=MeshLook.*
-// The maps are stand-ins: the radial and banded light maps, a chequer of 16 colours (32 texels
-// a square) for texture coordinates, and an eye of pupil (texels 0 to 35 of v), iris (to 99)
-// and white.
+// The maps are the pictures forge made into build/data where they exist (skullmap, eyemap,
+// star_map, surfmap, map), lit through the banded light map as the scenes do; otherwise
+// stand-ins: a chequer of 16 colours (32 texels a square) and an eye of pupil, iris and white.
+
+// A 512x512 picture of the build's data folder: its pixels and its first 16 colours (6-bit).
+struct LookPicture {
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint8_t, 48> colours{};
+  bool load(const std::string& name) {
+    std::FILE* f = std::fopen((std::string(ZEPHYRA_BINARY_DIR) + "/data/" + name).c_str(), "rb");
+    if (!f) return false;
+    std::vector<std::uint8_t> bytes(778 + engine::map_bytes);
+    const bool whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && bytes[0] == 'R';
+    std::fclose(f);
+    if (!whole) return false;
+    std::copy(bytes.begin() + 10, bytes.begin() + 58, colours.begin());
+    pixels.assign(bytes.begin() + 778, bytes.end());
+    return true;
+  }
+};
 
 struct NoFrameEnd : engine::FrameEnd {
   void present() override {}
@@ -453,7 +470,13 @@ struct LookMaps {
   std::vector<std::uint8_t> banded = std::vector<std::uint8_t>(engine::map_bytes);
   std::vector<std::uint8_t> chequer = std::vector<std::uint8_t>(engine::map_bytes);
   std::vector<std::uint8_t> eye = std::vector<std::uint8_t>(engine::map_bytes);
-  std::vector<std::uint8_t> env_band = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> plates = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> stars = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> bump_columns = std::vector<std::uint8_t>(engine::map_bytes);
+  std::vector<std::uint8_t> bump_rows = std::vector<std::uint8_t>(engine::map_bytes);
+  // The 16 colours each drawing's texels stand for (6-bit red, green, blue).
+  std::array<std::uint8_t, 48> skull_colours{}, star_colours{}, plate_colours{}, surface_colours{};
   LookMaps() {
     engine::build_radial_light_maps(radial.data(), radial_high.data());
     engine::build_banded_light_map(banded.data());
@@ -461,36 +484,67 @@ struct LookMaps {
       for (int u = 0; u < 512; ++u) {
         const int at = v * 512 + u;
         chequer[at] = static_cast<std::uint8_t>(1 + ((u >> 5) + (v >> 5)) % 2 * 7 + (u >> 6) % 7);
-        eye[at] = v < 36 ? 0 : v < 100 ? 9 : 15;
-        env_band[at] = static_cast<std::uint8_t>(banded[at] + 15);
+        eye[at] = v < 36 ? 8 : v < 100 ? 12 : 15;
       }
     }
+    plates = stars = chequer;
+    surface = radial_high;
+    const std::array<std::uint8_t, 48> hues = stand_in_colours();
+    skull_colours = star_colours = plate_colours = surface_colours = hues;
+    LookPicture picture;
+    if (picture.load("skullmap.scf")) {
+      chequer = picture.pixels;
+      std::copy(picture.colours.begin(), picture.colours.begin() + 24, skull_colours.begin());
+    }
+    if (picture.load("eyemap.scf")) {
+      // Painted unrolled round the pupil, as the eye's coordinates read it.
+      for (std::size_t i = 0; i < eye.size(); ++i) eye[i] = static_cast<std::uint8_t>(picture.pixels[i] + 8);
+      std::copy(picture.colours.begin(), picture.colours.begin() + 24, skull_colours.begin() + 24);
+    }
+    if (picture.load("star_map.scf")) stars = picture.pixels, star_colours = picture.colours;
+    if (picture.load("map.scf")) plates = picture.pixels, plate_colours = picture.colours;
+    std::vector<std::uint8_t> height(engine::height_map_bytes);
+    engine::compute_bump_maps(plates.data(), plate_colours.data(), height.data(), bump_columns.data(), bump_rows.data());
+    if (picture.load("surfmap.scf")) {
+      // Unlit, in entries 240 to 255 as the surface scene moves them.
+      for (std::size_t i = 0; i < surface.size(); ++i) surface[i] = static_cast<std::uint8_t>(picture.pixels[i] + 240);
+      surface_colours = picture.colours;
+    }
+  }
+  static std::array<std::uint8_t, 48> stand_in_colours() {
+    std::array<std::uint8_t, 48> c{};
+    for (int t = 0; t < 16; ++t) {
+      const double hue = (t % 8) / 8.0, light = t >= 8 ? 63 : 38;
+      c[t * 3 + 0] = static_cast<std::uint8_t>(light * (0.5 + 0.5 * std::cos(6.2832 * hue)));
+      c[t * 3 + 1] = static_cast<std::uint8_t>(light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 1.0 / 3))));
+      c[t * 3 + 2] = static_cast<std::uint8_t>(light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 2.0 / 3))));
+    }
+    c[8 * 3] = c[8 * 3 + 1] = c[8 * 3 + 2] = 2;                 // the stand-in pupil
+    c[15 * 3] = c[15 * 3 + 1] = c[15 * 3 + 2] = 60;             // and white
+    return c;
   }
 };
 
-// Palette for drawings through the banded light map: brightness band (index / 16, 0..13) times
-// the texel's colour (index % 16: 0 black, 15 white, others a hue). pair_scene's pictures use
-// 0..127 (blue) and 128..255 (red) instead.
-std::array<std::uint8_t, 3> look_colour(int index, bool pair_scene) {
+// The colour of a palette index in a drawing lit through the banded light map: band
+// (index / 16, 0..13, brightest 13) times the texel's colour (index % 16). Indices 240 to 255
+// are the unlit surface picture; pair_scene's pictures use 0..127 (blue) and 128..255 (red).
+std::array<std::uint8_t, 3> look_colour(int index, bool pair_scene, const std::array<std::uint8_t, 48>& colours,
+                                        const std::array<std::uint8_t, 48>& unlit) {
   if (pair_scene) {
     const int level = (index & 127) * 2;
     return index < 128 ? std::array<std::uint8_t, 3>{std::uint8_t(level / 2), std::uint8_t(level * 3 / 4), std::uint8_t(level)}
                        : std::array<std::uint8_t, 3>{std::uint8_t(level), std::uint8_t(level / 3), std::uint8_t(level / 4)};
   }
-  const double band = std::min(13, index / 16) / 13.0;
-  const int texel = index % 16;
-  double r = 1, g = 1, b = 1;
-  if (texel == 0) r = g = b = 0.05;
-  if (texel > 0 && texel < 15) {
-    const double hue = (texel % 8) / 8.0, light = texel >= 8 ? 1.0 : 0.6;
-    r = light * (0.5 + 0.5 * std::cos(6.2832 * hue));
-    g = light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 1.0 / 3)));
-    b = light * (0.5 + 0.5 * std::cos(6.2832 * (hue - 2.0 / 3)));
-  }
-  return {std::uint8_t(255 * r * band), std::uint8_t(255 * g * band), std::uint8_t(255 * b * band)};
+  const bool lit = index < 240;
+  const std::array<std::uint8_t, 48>& from = lit ? colours : unlit;
+  const int texel = index % 16, band = lit ? index / 16 : 13;
+  std::array<std::uint8_t, 3> rgb{};
+  for (int k = 0; k < 3; ++k) rgb[k] = static_cast<std::uint8_t>(std::min(255, from[texel * 3 + k] * 4 * (band + 3) / 14));
+  return rgb;
 }
 
-void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, bool pair_scene) {
+void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, bool pair_scene,
+                const std::array<std::uint8_t, 48>& colours, const std::array<std::uint8_t, 48>& unlit) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -503,7 +557,7 @@ void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int index = pixels[static_cast<std::size_t>(y) * width + x];
-      const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene);
+      const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene, colours, unlit);
       std::copy(c.begin(), c.end(), row.begin() + x * 3);
     }
     png_write_row(png, row.data());
@@ -522,10 +576,12 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     std::uint16_t mode;
     int view_distance;
     std::uint16_t turn;  // extra angle_y for a second look
+    int choice = 2;      // resolution: 1 is 320x200, 2 is 640x480
   };
   const Shot shots[] = {
-      {"pair-logo", 0, 0, 2, 150, 0},          {"pair-logo-and-sign", 0, 1, 2, 150, 90},
-      {"trio-ball", 2, 2, 4, 200, 100},        {"trio-spikes", 3, 3, 4, 200, 100},
+      {"pair-logo", 0, 0, 2, 150, 0},          {"pair-logo-320x200", 0, 0, 2, 150, 0, 1},
+      {"pair-logo-and-sign", 0, 1, 2, 150, 90},
+      {"trio-ball", 2, 2, 5, 200, 100},        {"trio-spikes", 3, 3, 4, 200, 100},
       {"trio-spindle", 4, 4, 4, 200, 100},     {"skull-eye", 5, 5, 4, 500, 0},
       {"skull-with-eyes", 7, 9, 4, 150, 0},    {"skull-with-eyes-turned", 7, 9, 4, 150, 120},
       {"skull-from-behind", 7, 7, 4, 150, 512}, {"dish", 10, 10, 4, 200, 100},
@@ -533,14 +589,17 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
   };
   for (const Shot& shot : shots) {
     engine::Engine e;
-    std::vector<std::uint8_t> frame(640 * 480 + 4096, 0xEE);
-    e.geometry = engine::geometry_for_choice(2);
+    e.geometry = engine::geometry_for_choice(shot.choice);
+    const int width = e.geometry.width, height = e.geometry.height;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height + 4096, 0xEE);
     e.frame_buffer = frame.data();
     LookMaps* m = &maps;
     e.maps.light_map = m->banded.data();
-    e.maps.texture = m->chequer.data();
+    e.maps.texture = shot.first >= 13 || shot.last >= 13 ? m->stars.data() : shot.first <= 4 ? m->plates.data() : m->chequer.data();
     e.maps.third_texture = m->eye.data();
-    e.maps.second_texture = m->env_band.data();
+    e.maps.second_texture = m->surface.data();
+    e.maps.bump_column_map = m->bump_columns.data();
+    e.maps.bump_row_map = m->bump_rows.data();
     const bool pair = shot.first == 0;
     if (pair) {
       e.maps.texture = m->radial.data();
@@ -580,7 +639,8 @@ TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {
     e.view_distance = shot.view_distance;
     NoFrameEnd end;
     engine::render_frame(e, end);
-    write_look(dir + "/" + shot.name + ".png", frame, 640, 480, pair);
+    const auto& colours = shot.last >= 13 ? m->star_colours : shot.first <= 4 ? m->plate_colours : m->skull_colours;
+    write_look(dir + "/" + shot.name + ".png", frame, width, height, pair, colours, m->surface_colours);
   }
   SUCCEED() << "see " << dir;
 }

@@ -133,7 +133,10 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
       {"ED delays the note to its tick", {note(49, 0, 0x31, 2)}, 3, playing, {0, 0, 1}},
       {"ED delays the volume column too", {note(49, 0x20, 0x31, 1)}, 3, volume, {0, 16, 16}},
       {"E9 retriggers every x ticks", {note(49, 0, 0x2D, 2)}, 6, restarted, {1, 0, 1, 0, 1, 0}},
-      {"R retriggers and changes the volume", {note(49, 0, 0x1B, 0x21)}, 3, volume, {64, 62, 60}},
+      {"R retriggers and changes the volume, counting the note's own tick",
+       {note(49, 0, 0x1B, 0x21)}, 3, volume, {62, 60, 58}},
+      {"R skips the row tick when a volume command is next to it",
+       {note(49, 0x50, 0x1B, 0x21)}, 3, volume, {64, 62, 60}},
       {"R retriggers the voice", {note(49, 0, 0x1B, 0x21)}, 3, restarted, {1, 1, 1}},
       {"T tremor: x+1 ticks on, y+1 off", {note(49, 0, 0x1D, 0x11)}, 6, heard_volume, {128, 128, 128, 0, 0, 128}},
       {"K releases the key at its tick", {note(49, 0, 0x14, 1)}, 3, key_held, {1, 0, 0}},
@@ -260,6 +263,10 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
       {"a release without a volume envelope mutes; a volume command brings the fading note back",
        {note(49), MxmCell{97, 0, 0, 0, 0}, column(0x50)}, 2, heard_volume, {128, 128, 0, 0, 96, 80},
        [](MxmSong& s) { s.instruments[0].fadeout = 4096; }},
+      {"a note-off by a note delay restarts the envelope and keeps the key down",
+       {note(49), MxmCell{97, 0, 0, 0x31, 1}}, 4, heard_volume, {128, 64, 0, 32, 64, 128, 64}, [&](MxmSong& s) {
+         s.instruments[0].volume_envelope = envelope(down_up);
+       }},
       {"a key-off with an instrument number brings the volume back and fades",
        {note(49), MxmCell{97, 1, 0, 0, 0}, {}}, 1, heard_volume, {128, 128, 96}, [](MxmSong& s) {
          s.instruments[0].fadeout = 8192;

@@ -315,7 +315,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   }
   std::printf("XM suite: %d of %zu alike (similarity 0.95 or more), %d quiet\n%s", alike, modules.size(), quiet,
               report.c_str());
-  EXPECT_GE(alike, 29);
+  EXPECT_GE(alike, 30);
 }
 
 }  // namespace

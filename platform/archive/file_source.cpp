@@ -1,5 +1,6 @@
 #include "platform/archive/file_source.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -14,13 +15,16 @@ namespace {
 
 constexpr std::size_t message_name_limit = 128;
 
+std::string upper_case(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
 std::string upper_message_name(std::string_view name) {
-  std::string shown;
-  for (char c : name) {
-    if (c == '\0' || c == '$' || shown.size() == message_name_limit) break;
-    shown += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return shown;
+  const std::size_t end = std::min({name.find('\0'), name.find('$'), message_name_limit, name.size()});
+  return upper_case(name.substr(0, end));
 }
 
 std::string damaged_message(std::string_view name, const std::string& detail) {
@@ -46,11 +50,10 @@ std::string disk_path(const std::string& folder, const std::string& name) {
   const std::filesystem::path exact = folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name;
   std::error_code error;
   if (std::filesystem::exists(exact, error) || name.find('/') != std::string::npos) return exact.string();
-  const std::string wanted = upper_message_name(name);
-  for (const auto& item : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-    const std::string candidate = item.path().filename().string();
-    if (candidate.size() == name.size() && upper_message_name(candidate) == wanted) return item.path().string();
-  }
+  const std::string wanted = upper_case(name);
+  std::filesystem::directory_iterator item(folder.empty() ? "." : folder, error);
+  for (; !error && item != std::filesystem::directory_iterator(); item.increment(error))
+    if (upper_case(item->path().filename().string()) == wanted) return item->path().string();
   return exact.string();
 }
 

@@ -4,19 +4,20 @@
 // pose (turned 160 about x and half a turn about y) shows it facing the viewer with the eyes
 // (objects 8 and 9) sitting in its sockets.
 //
-// Texture layout (for skullmap, 512 x 512): u runs once round the head, 16 texels a column of
-// the 32-vertex rings, growing from left to right as the face is seen from the front: 0 at the
-// middle of the back, 128 the side seen on the left, 256 the middle of the face, 384 the side
-// seen on the right (the seam is at the back of the head, between u 0 and 496). v runs from the crown (0)
-// down to the neck opening (512): v = 512 * s for a ring at fraction s of the way down; the
-// rings sit at v 31, 61, 92 (crown), 123, 159, 189, 218, 243, 269, 294, 317, 333, 353, 374,
-// 394, 440, 512. The face spans u 128..384; on it:
-//   brow ridge: v about 205..235, u 176..336;
-//   eye openings: u 192..240 and 272..320, v 243..317 (rounded), the sockets' rims round them;
-//   cheekbones: u 160..176 and 336..352, v 317..353;
-//   nose opening: u 240..272, v 333..394 (narrower at the top);
-//   teeth and jaw: v 394..512 at u 192..320, the chin at v 512.
-// The pole at the crown holds u = 256, v = 0.
+// Texture layout (skullmap, 512 x 512, as the bone is painted there): u runs once round the
+// head and grows from left to right as the face is seen from the front: 0 at the middle of the
+// back (the seam, between u 0 and 499), 256 the middle of the face. v runs from the crown (0)
+// down to under the jaw (511). Both are stretched over the face so that its openings land on
+// the painted features:
+//   eye openings: centred on u = 256 -+ 60, v = 214 (about 72 texels across, 66 high), inside
+//     the painted sockets;
+//   nose opening: u 232..280, v 256..316, under the painted nose (256, 284);
+//   teeth and jaw: v 316..511 over u about 168..344 (the painted teeth at v 330..402);
+//   brow ridge: v about 150..170.
+// u = 256 - H(phi), H odd and piecewise linear through (0, 0), (28.125, 60), (50, 107) and
+// (180, 256) degrees from the middle of the face; v through s = 0, 0.425, 0.475, 0.62, 0.65,
+// 0.77, 0.86, 1 -> v = 0, 160, 180, 246, 256, 316, 390, 511 for a ring at fraction s of the way
+// from the crown. The pole at the crown holds u = 256, v = 0.
 #include <algorithm>
 #include <vector>
 
@@ -91,11 +92,34 @@ Vec3 head_point(std::int64_t s, std::int64_t phi, Rim rim) {
 
 std::int64_t longitude(int j, int count) { return turns(j, count) - kTurn / 2; }
 
+struct Knot {
+  std::int64_t from, to;
+};
+
+// The piecewise-linear function through the knots (ascending), at x.
+std::int64_t through(const Knot* knots, int count, std::int64_t x) {
+  for (int i = 1; i < count; ++i) {
+    if (x <= knots[i].from || i == count - 1) {
+      const Knot a = knots[i - 1], b = knots[i];
+      return a.to + div_round((x - a.from) * (b.to - a.to), b.from - a.from);
+    }
+  }
+  return knots[0].to;
+}
+
 // u grows with -phi, so that the map is not mirrored on the face: the face looks toward -z and
 // the scenes show it turned half a turn about y.
 std::int32_t u_of(std::int64_t phi) {
-  const std::int64_t u = div_round((kTurn / 2 - phi) * 512, kTurn);
+  static const Knot stretch[] = {{0, 0}, {turns(28125, 360000), 60}, {turns(50, 360), 107}, {kTurn / 2, 256}};
+  const std::int64_t h = through(stretch, 4, phi < 0 ? -phi : phi);
+  const std::int64_t u = 256 - (phi < 0 ? -h : h);
   return static_cast<std::int32_t>(u % 512);
+}
+
+std::int32_t v_of(std::int64_t s) {
+  static const Knot rows[] = {{0, 0},   {kOne * 425 / 1000, 160}, {kOne * 475 / 1000, 180}, {kOne * 62 / 100, 246},
+                              {kOne * 65 / 100, 256}, {kOne * 77 / 100, 316}, {kOne * 86 / 100, 390}, {kOne, 511}};
+  return static_cast<std::int32_t>(through(rows, 8, s));
 }
 
 // Rounds the square eye openings: on the opening's rim of 4 x 4 vertices the corners move a
@@ -130,7 +154,7 @@ Shape make_skull() {
     ring_count.push_back(kCrownRings[k]);
     for (int j = 0; j < kCrownRings[k]; ++j)
       skull.add_vertex(head_point(s, longitude(j, kCrownRings[k]), Rim::none),
-                       {u_of(longitude(j, kCrownRings[k])), static_cast<std::int32_t>(div_round(512 * s, kOne))});
+                       {u_of(longitude(j, kCrownRings[k])), v_of(s)});
   }
   for (int m = 0; m < kMainRings; ++m) {
     ring_first.push_back(static_cast<int>(skull.positions.size()));
@@ -139,7 +163,7 @@ Shape make_skull() {
       std::int64_t s = main_ring_s(m);
       std::int64_t phi = longitude(j, kColumns);
       round_opening(m, j, s, phi);
-      skull.add_vertex(head_point(s, phi, rim_of(m, j)), {u_of(phi), static_cast<std::int32_t>(div_round(512 * s, kOne))});
+      skull.add_vertex(head_point(s, phi, rim_of(m, j)), {u_of(phi), v_of(s)});
     }
   }
   fan_before(skull, crown, ring_first[0], ring_count[0]);

@@ -1,14 +1,16 @@
 // Objects 2 and 5 (and the copies 6, 8, 9 of 5): spheres of eight rings of sixteen between two
 // poles on the z axis, the first pole at +z.
 //
-// Texture layout (both): u = 32 * (vertex of the ring), 0 at +x and rising toward +y, so u
-// runs once round the z axis (0..480, the seam between 480 and 0 is crossed by the faces of
-// the last column); v is the angle from the +z pole, 0 at +z to 512 at -z; the poles hold
-// u = 256.
-// Eye (object 5): the front is +z, so v is the distance from the middle of the iris: v 0..36
-// the pupil (about 12 degrees), 36..100 the iris (to about 35 degrees), 100..512 the white.
-// The rings crowd toward the front so that the iris is drawn with small faces.
-// Ball (object 2): rings evenly spaced, every 512 / 9 rows of v.
+// Texture layout (both): u = 32 * (vertex of the ring), 0 at +x and rising toward +y (clockwise
+// on screen when the +z side faces the viewer), so u runs once round the z axis (0..480, the
+// seam between 480 and 0 is crossed by the faces of the last column); v grows with the angle
+// from the +z pole, 0 at +z to 512 at -z; the poles hold u = 256.
+// Eye (object 5, eyemap): the front is +z, and the map is the painted eye unrolled round its
+// pupil: v is the distance from the middle of the pupil in the painted disc, u the angle round
+// it. v 0..46 is the pupil (the front 12 degrees), 46..118 the iris (to 30 degrees), 118..512
+// the white back to the far pole (v = 118 + 394 * (angle - 30) / 150). The rings crowd toward
+// the front, so that the iris is drawn with small faces.
+// Ball (object 2, map): rings evenly spaced, v = 512 * k / 9 for ring k.
 #include <vector>
 
 #include "tools/forge/mesh/fixed_math.h"
@@ -21,9 +23,15 @@ namespace {
 constexpr int kSegments = 16;
 constexpr std::int64_t kRadius = std::int64_t{1} << 20;  // design units
 
+// A ring of the sphere: its angle from the +z pole and the v of its texture coordinates.
+struct Ring {
+  std::int64_t polar;
+  std::int32_t v;
+};
+
 // radius(polar angle, longitude) is a factor in 2.30; the sphere is scaled to the extents.
 template <typename Radius>
-Shape uv_sphere(const std::vector<std::int64_t>& ring_angles, Radius radius, const Extents& extents) {
+Shape uv_sphere(const std::vector<Ring>& rings, Radius radius, const Extents& extents) {
   Shape shape;
   auto point = [&](std::int64_t polar, std::int64_t longitude) {
     const SinCos p = sin_cos(polar), l = sin_cos(longitude);
@@ -31,18 +39,16 @@ Shape uv_sphere(const std::vector<std::int64_t>& ring_angles, Radius radius, con
     const std::int64_t rho = mul_one(r, p.sin);
     return Vec3{mul_one(rho, l.cos), mul_one(rho, l.sin), mul_one(r, p.cos)};
   };
-  auto v_of = [](std::int64_t polar) { return static_cast<std::int32_t>(div_round(polar * 512, kTurn / 2)); };
   const int front = shape.add_vertex(point(0, 0), {256, 0});
-  for (std::int64_t polar : ring_angles) {
-    for (int j = 0; j < kSegments; ++j)
-      shape.add_vertex(point(polar, turns(j, kSegments)), {32 * j, v_of(polar)});
+  for (const Ring& ring : rings) {
+    for (int j = 0; j < kSegments; ++j) shape.add_vertex(point(ring.polar, turns(j, kSegments)), {32 * j, ring.v});
   }
   const int back = shape.add_vertex(point(kTurn / 2, 0), {256, 512});
-  const int rings = static_cast<int>(ring_angles.size());
+  const int count = static_cast<int>(rings.size());
   fan_before(shape, front, 1, kSegments);
-  for (int k = 0; k + 1 < rings; ++k)
+  for (int k = 0; k + 1 < count; ++k)
     stitch_rings(shape, 1 + k * kSegments, kSegments, 1 + (k + 1) * kSegments, kSegments);
-  fan_after(shape, 1 + (rings - 1) * kSegments, kSegments, back);
+  fan_after(shape, 1 + (count - 1) * kSegments, kSegments, back);
   fit_extents(shape, extents);
   if (signed_volume6(shape) < 0) flip_faces(shape);
   return shape;
@@ -53,8 +59,11 @@ std::int64_t degrees(std::int64_t d) { return turns(d, 360); }
 }  // namespace
 
 Shape make_eyeball() {
-  const std::vector<std::int64_t> rings{degrees(8),  degrees(17), degrees(28),  degrees(40),
-                                        degrees(60), degrees(90), degrees(120), degrees(150)};
+  std::vector<Ring> rings;
+  for (int angle : {8, 17, 28, 40, 60, 90, 120, 150}) {
+    const int v = angle <= 30 ? angle * 118 / 30 : 118 + (angle - 30) * 394 / 150;
+    rings.push_back({degrees(angle), v});
+  }
   // The cornea bulges a little in front of the iris.
   Shape eye = uv_sphere(rings, [](std::int64_t polar, std::int64_t) {
     const std::int64_t c = sin_cos(polar).cos;
@@ -64,8 +73,8 @@ Shape make_eyeball() {
 }
 
 Shape make_plated_ball() {
-  std::vector<std::int64_t> rings;
-  for (int k = 1; k <= 8; ++k) rings.push_back(turns(k, 18));
+  std::vector<Ring> rings;
+  for (int k = 1; k <= 8; ++k) rings.push_back({turns(k, 18), static_cast<std::int32_t>(512 * k / 9)});
   // Shallow dents, so that the light moves over the plates as the ball turns.
   Shape ball = uv_sphere(rings, [](std::int64_t polar, std::int64_t longitude) {
     return kOne + mul_one(kOne / 80, mul_one(sin_cos(3 * longitude).cos, sin_cos(2 * polar).sin));
