@@ -25,14 +25,18 @@ constexpr std::uint16_t half_turn = 512;
 constexpr std::uint16_t skull_nod = 160;  // object 7 tilted about x
 constexpr std::size_t skull_colour_bytes = 8 * 3;
 
-// The three words a phase may read; each phase reads only those its generator wrote.
-struct SkullWords {
-  std::uint16_t w0, w1, w2;
+// The record a frame reads, in the table of its phase. Each phase reads only the words its
+// generator wrote: offsets and distances signed, angles unsigned.
+struct SkullRecord {
+  const std::uint8_t* path_table;
+  const PathLayout& table;
+  std::uint32_t index;
+
+  std::int16_t word(std::uint32_t w) const { return path_word(path_table, table, index, w); }
+  std::uint16_t angle(std::uint32_t w) const { return path_angle(path_table, table, index, w); }
 };
 
-constexpr std::int16_t as_signed(std::uint16_t w) { return static_cast<std::int16_t>(w); }
-
-using Apply = void (*)(engine::Engine&, const SkullWords&);
+using Apply = void (*)(engine::Engine&, const SkullRecord&);
 using Settings = void (*)(engine::Engine&);
 
 struct SkullPhase {
@@ -67,21 +71,21 @@ constexpr Phase b_phase(int n, std::uint32_t limit) { return phase(n, limit, tab
 // Object 5 alone; then 5 and 6; then 5 to 7; the skull alone; the skull between 8 and 9.
 const std::array<SkullPhase, 20> skull_phases{{
     {a_phase(1, 610), &skull_path_a, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) {
-       e.view_distance = as_signed(r.w0);
-       pose(e, eye_5).angle_y = pose(e, eye_5).angle_z = r.w1;
+     [](engine::Engine& e, const SkullRecord& r) {
+       e.view_distance = r.word(0);
+       pose(e, eye_5).angle_y = pose(e, eye_5).angle_z = r.angle(1);
      }},
     {a_phase(2, 710), &skull_path_a, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) {
-       pose(e, eye_5).angle_x = r.w0;
-       pose(e, eye_5).angle_y = pose(e, eye_5).angle_z = r.w1;
+     [](engine::Engine& e, const SkullRecord& r) {
+       pose(e, eye_5).angle_x = r.angle(0);
+       pose(e, eye_5).angle_y = pose(e, eye_5).angle_z = r.angle(1);
      }},
     {a_phase(3, 920), &skull_path_a, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) { pose(e, eye_5).angle_y = pose(e, eye_5).angle_z = r.w1; }},
+     [](engine::Engine& e, const SkullRecord& r) { pose(e, eye_5).angle_y = pose(e, eye_5).angle_z = r.angle(1); }},
     {a_phase(4, 1154), &skull_path_a, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) { pose(e, eye_5).angle_z = r.w0; }},
+     [](engine::Engine& e, const SkullRecord& r) { pose(e, eye_5).angle_z = r.angle(0); }},
     {a_phase(5, 1404), &skull_path_a, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) { pose(e, eye_5).offset_y = as_signed(r.w0); }},
+     [](engine::Engine& e, const SkullRecord& r) { pose(e, eye_5).offset_y = r.word(0); }},
     {a_phase(6, 1604), &skull_path_a,
      [](engine::Engine& e) {
        range(e, eye_5, eye_6);
@@ -89,16 +93,16 @@ const std::array<SkullPhase, 20> skull_phases{{
        pose(e, eye_6) = {.offset_x = -30000};
      },
      false,
-     [](engine::Engine& e, const SkullWords& r) {
-       pose(e, eye_5).offset_x = as_signed(r.w0);
-       pose(e, eye_6).offset_x = as_signed(r.w1);
+     [](engine::Engine& e, const SkullRecord& r) {
+       pose(e, eye_5).offset_x = r.word(0);
+       pose(e, eye_6).offset_x = r.word(1);
      }},
     {b_phase(7, 2116), &skull_path_b, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) {
+     [](engine::Engine& e, const SkullRecord& r) {
        for (int k : {eye_5, eye_6}) {
-         pose(e, k).angle_x = r.w0;
-         pose(e, k).angle_y = r.w1;
-         pose(e, k).angle_z = r.w2;
+         pose(e, k).angle_x = r.angle(0);
+         pose(e, k).angle_y = r.angle(1);
+         pose(e, k).angle_z = r.angle(2);
        }
      }},
     {b_phase(8, 2236), &skull_path_b,
@@ -112,9 +116,9 @@ const std::array<SkullPhase, 20> skull_phases{{
        pose(e, skull).offset_x = pose(e, skull).offset_z = 0;
        clear_angles(pose(e, skull));
      },
-     false, [](engine::Engine& e, const SkullWords& r) { pose(e, skull).offset_y = as_signed(r.w1); }},
+     false, [](engine::Engine& e, const SkullRecord& r) { pose(e, skull).offset_y = r.word(1); }},
     {b_phase(9, 2396), &skull_path_b, [](engine::Engine& e) { pose(e, skull).offset_y = 5000; }, false,
-     [](engine::Engine& e, const SkullWords& r) { pose(e, skull).angle_x = r.w1; }},
+     [](engine::Engine& e, const SkullRecord& r) { pose(e, skull).angle_x = r.angle(1); }},
     {b_phase(10, 2596), &skull_path_b,
      [](engine::Engine& e) {
        engine::restore_object_faces(e, skull, skull);
@@ -122,9 +126,9 @@ const std::array<SkullPhase, 20> skull_phases{{
        range(e, skull, skull);
      },
      false,
-     [](engine::Engine& e, const SkullWords& r) {
-       pose(e, skull).offset_y = as_signed(r.w0);
-       e.view_distance = as_signed(r.w1);
+     [](engine::Engine& e, const SkullRecord& r) {
+       pose(e, skull).offset_y = r.word(0);
+       e.view_distance = r.word(1);
      }},
     {b_phase(11, 2649), &skull_path_b,
      [](engine::Engine& e) {
@@ -134,9 +138,9 @@ const std::array<SkullPhase, 20> skull_phases{{
        pose(e, eye_9) = {.offset_x = -4000, .offset_y = 1500, .offset_z = -6500};
      },
      false,
-     [](engine::Engine& e, const SkullWords& r) {
-       angle_y_of_7_8_9(e, r.w0);
-       e.view_distance = as_signed(r.w1);
+     [](engine::Engine& e, const SkullRecord& r) {
+       angle_y_of_7_8_9(e, r.angle(0));
+       e.view_distance = r.word(1);
      }},
     {b_phase(12, 2864), &skull_path_b,
      [](engine::Engine& e) {
@@ -144,26 +148,26 @@ const std::array<SkullPhase, 20> skull_phases{{
        angle_y_of_7_8_9(e, half_turn);
      },
      true,
-     [](engine::Engine& e, const SkullWords& r) { pose(e, eye_8).offset_z = pose(e, eye_9).offset_z = as_signed(r.w0); }},
+     [](engine::Engine& e, const SkullRecord& r) { pose(e, eye_8).offset_z = pose(e, eye_9).offset_z = r.word(0); }},
     {b_phase(13, 3107), &skull_path_b, [](engine::Engine& e) { pose(e, eye_8).offset_z = pose(e, eye_9).offset_z = -23700; },
      true,
-     [](engine::Engine& e, const SkullWords& r) {
-       pose(e, eye_8).angle_y = r.w0;
-       pose(e, eye_9).angle_y = r.w1;
+     [](engine::Engine& e, const SkullRecord& r) {
+       pose(e, eye_8).angle_y = r.angle(0);
+       pose(e, eye_9).angle_y = r.angle(1);
      }},
     {b_phase(14, 3150), &skull_path_b,
      [](engine::Engine& e) { pose(e, eye_8).angle_y = pose(e, eye_9).angle_y = half_turn; }, true,
-     [](engine::Engine& e, const SkullWords& r) { pose(e, eye_8).offset_z = pose(e, eye_9).offset_z = as_signed(r.w0); }},
+     [](engine::Engine& e, const SkullRecord& r) { pose(e, eye_8).offset_z = pose(e, eye_9).offset_z = r.word(0); }},
     {b_phase(15, 3270), &skull_path_b, [](engine::Engine& e) { pose(e, eye_8).offset_z = pose(e, eye_9).offset_z = -6500; },
-     true, [](engine::Engine& e, const SkullWords& r) { pose(e, skull).angle_x = r.w0; }},
+     true, [](engine::Engine& e, const SkullRecord& r) { pose(e, skull).angle_x = r.angle(0); }},
     {b_phase(16, 3526), &skull_path_b, [](engine::Engine& e) { pose(e, skull).angle_x = skull_nod; }, false,
-     [](engine::Engine& e, const SkullWords& r) { angle_y_of_7_8_9(e, r.w0); }},
+     [](engine::Engine& e, const SkullRecord& r) { angle_y_of_7_8_9(e, r.angle(0)); }},
     {b_phase(17, 3782), &skull_path_b, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) {
-       angle_y_of_7_8_9(e, r.w0);
-       for (int k : {skull, eye_8, eye_9}) pose(e, k).angle_z = r.w1;
-       pose(e, eye_8).angle_x = pose(e, eye_9).angle_x = r.w1;
-       pose(e, skull).angle_x = r.w2;
+     [](engine::Engine& e, const SkullRecord& r) {
+       angle_y_of_7_8_9(e, r.angle(0));
+       for (int k : {skull, eye_8, eye_9}) pose(e, k).angle_z = r.angle(1);
+       pose(e, eye_8).angle_x = pose(e, eye_9).angle_x = r.angle(1);
+       pose(e, skull).angle_x = r.angle(2);
      }},
     {b_phase(18, 3832), &skull_path_b,
      [](engine::Engine& e) {
@@ -172,18 +176,12 @@ const std::array<SkullPhase, 20> skull_phases{{
        pose(e, eye_8).angle_x = pose(e, eye_9).angle_x = 0;
        pose(e, skull).angle_x = skull_nod;
      },
-     true, [](engine::Engine& e, const SkullWords& r) { pose(e, skull).offset_y = as_signed(r.w0); }},
+     true, [](engine::Engine& e, const SkullRecord& r) { pose(e, skull).offset_y = r.word(0); }},
     {b_phase(19, 4088), &skull_path_b, [](engine::Engine& e) { pose(e, skull).offset_y = 20000; }, true,
-     [](engine::Engine& e, const SkullWords& r) { angle_y_of_7_8_9(e, r.w0); }},
+     [](engine::Engine& e, const SkullRecord& r) { angle_y_of_7_8_9(e, r.angle(0)); }},
     {b_phase(20, 4152), &skull_path_b, nullptr, false,
-     [](engine::Engine& e, const SkullWords& r) { angle_y_of_7_8_9(e, r.w0); }, true},
+     [](engine::Engine& e, const SkullRecord& r) { angle_y_of_7_8_9(e, r.angle(0)); }, true},
 }};
-
-SkullWords skull_words(const std::uint8_t* path_table, const PathLayout& table, std::uint32_t record) {
-  auto word = [&](std::uint32_t w) { return platform::load_u16(path_table + table.word_offset(record, w)); };
-  // Table A's records hold two words; a third would belong to the next record, and no phase reads it.
-  return {word(0), word(1), table.record_bytes > 4 ? word(2) : std::uint16_t{0}};
-}
 
 void draw_frame(startup::Demo& demo) {
   display::copy_background(demo.display);
@@ -196,11 +194,11 @@ void run_skull_phase(startup::Demo& demo, const SkullPhase& p) {
   // frame tests Escape a frame later.
   if (p.frame_first) draw_frame(demo);
   run_phase(demo, p.phase, [&](PhaseFrame f) {
-    const SkullWords r = skull_words(demo.path_table, *p.table, f.record);
+    const SkullRecord r{demo.path_table, *p.table, f.record};
     p.per_frame(demo.engine, r);
     draw_frame(demo);
     if (p.fade_by_w1) {
-      demo.display.fade_level = static_cast<std::uint8_t>(r.w1);
+      demo.display.fade_level = static_cast<std::uint8_t>(r.word(1));
       display::fade_down(demo.display, demo.machine);
     }
   });

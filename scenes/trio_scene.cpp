@@ -20,16 +20,6 @@ constexpr std::uint32_t map_pixels = 512 * 512;
 // eyemap.scf's colours 0..7 move to 8..15, beside the skull's 0..7 in the same bands.
 constexpr std::uint8_t eye_colour_shift = 8;
 
-struct TrioRecord {
-  std::int16_t reach;  // object 2's x offset while it flies in, then the view distance
-  std::uint16_t angle_x, angle_y, angle_z;  // 1024 to the turn
-};
-
-TrioRecord trio_record(const std::uint8_t* path_table, std::uint32_t i) {
-  auto word = [&](std::uint32_t w) { return platform::load_u16(path_table + trio_path.word_offset(i, w)); };
-  return {static_cast<std::int16_t>(word(0)), word(1), word(2), word(3)};
-}
-
 enum class Reach { offset_x, view_distance };
 using Fade = void (*)(display::Display&, platform::Machine&);
 // A fade level from the clock a frame stands for; only its low 8 bits count.
@@ -67,13 +57,15 @@ constexpr TrioPhase fade_out{{scene, 8, 2510, LimitTest::at_most}, 4, Reach::vie
 
 void run_trio_phase(startup::Demo& demo, const TrioPhase& p) {
   run_phase(demo, p.phase, [&](PhaseFrame f) {
-    const TrioRecord r = trio_record(demo.path_table, f.record);
+    const std::uint8_t* table = demo.path_table;
+    // w0 is object 2's x offset while it flies in, then the view distance; w1..w3 the three angles.
+    const std::int16_t reach = path_word(table, trio_path, f.record, 0);
     engine::ObjectPose& pose = demo.engine.poses[static_cast<std::size_t>(p.object)];
-    if (p.reach == Reach::offset_x) pose.offset_x = r.reach;
-    else demo.engine.view_distance = r.reach;
-    pose.angle_x = r.angle_x;
-    pose.angle_y = r.angle_y;
-    pose.angle_z = r.angle_z;
+    if (p.reach == Reach::offset_x) pose.offset_x = reach;
+    else demo.engine.view_distance = reach;
+    pose.angle_x = path_angle(table, trio_path, f.record, 1);
+    pose.angle_y = path_angle(table, trio_path, f.record, 2);
+    pose.angle_z = path_angle(table, trio_path, f.record, 3);
     display::copy_background(demo.display);
     render_3d_frame(demo);
     if (p.fade != nullptr) {

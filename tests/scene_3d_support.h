@@ -3,8 +3,6 @@
 // the DAC in between. Shared by the tests of the background scenes.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
