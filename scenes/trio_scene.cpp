@@ -76,7 +76,7 @@ void run_trio_phase(startup::Demo& demo, const TrioPhase& p) {
   });
 }
 
-// Only object k is drawn, at the centre of its own model.
+// Only object k is drawn, with its offsets cleared.
 void show_only(startup::Demo& demo, int k) {
   engine::Engine& e = demo.engine;
   e.first_object = k;

@@ -150,8 +150,8 @@ TEST(TrioScene, EachFrameTakesThePoseOfItsClockAndEachPhaseFadesByItsOwnLevel) {
   };
   const SceneRun run = test_support::run_3d_scene(s);
   ASSERT_TRUE(run.returned);
-  // The index of the first frame drawn for a clock value; every value shows in the headless host,
-  // where a frame takes one retrace and the clock runs at the retrace rate.
+  // The first frame drawn for a clock value. The clock moves one tick a retrace, now and then none
+  // or two, so a value may be missing; the ones looked up here are all drawn.
   auto at = [&run](std::uint32_t clock) {
     std::size_t i = 0;
     while (i < run.frames.size() && run.frames[i].clock != clock) ++i;
@@ -188,7 +188,7 @@ TEST(TrioScene, EachFrameTakesThePoseOfItsClockAndEachPhaseFadesByItsOwnLevel) {
     else if (t > 2160 && t <= 2440) expected = target;
     else if (t > 2440) expected = faded(target, FadeOp::down, t - 2440);
     if (!expected) {
-      // Phases A and D fade nothing; D's first frame follows the one write of the full palette.
+      // Phases A and D fade nothing after their frames.
       EXPECT_EQ(written, nullptr) << "clock " << t;
     } else {
       ASSERT_NE(written, nullptr) << "clock " << t;
