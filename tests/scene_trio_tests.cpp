@@ -62,7 +62,7 @@ SceneSetup trio(std::string name, int choice, std::string keys = "") {
   s.resolution_choice = choice;
   s.keys = std::move(keys);
   s.enter = enter_after_bump_scene;
-  s.scene = scenes::object_trio;
+  s.scene = scenes::trio_scene;
   return s;
 }
 
