@@ -48,7 +48,7 @@ struct ModuleFacts {
 constexpr ModuleFacts modules[] = {
     {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x25fb3df027bc5bfd},
     {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x9025b7ffc70b9db8},
-    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0xf4c21bcb4df723d2},
+    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x30f7781b3fbc3e81},
 };
 
 void PrintTo(const ModuleFacts& facts, std::ostream* out) { *out << facts.file; }
@@ -101,6 +101,10 @@ TEST_P(ForgedModules, HeaderHoldsTheStoredModulesValues) {
   EXPECT_NE(flags & music::mxm::flag_delta_coded, 0);
   EXPECT_EQ(load_u32(&m[music::mxm::sample8_count_at]), facts.sample_values);
   EXPECT_EQ(load_u32(&m[music::mxm::sample16_count_at]), 0u);
+  const auto pitch_low = static_cast<std::int32_t>(load_u32(&m[music::mxm::pitch_low_at]));
+  const auto pitch_high = static_cast<std::int32_t>(load_u32(&m[music::mxm::pitch_high_at]));
+  EXPECT_EQ(pitch_low, facts.linear_table ? music::linear_pitch_low : music::amiga_pitch_low);
+  EXPECT_EQ(pitch_high, facts.linear_table ? music::linear_pitch_high : music::amiga_pitch_high);
   // The sample block ends the file.
   EXPECT_EQ(load_u32(&m[music::mxm::sample_block_at]) + facts.sample_values, m.size());
   for (std::size_t c = 0; c < 32; ++c) EXPECT_EQ(m[music::mxm::panning_at + c], 128) << "channel " << c;

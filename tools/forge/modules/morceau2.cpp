@@ -22,7 +22,7 @@ constexpr std::uint32_t sample_values = 26448;
 constexpr std::uint32_t bar = 16;
 constexpr Key key = minor_key(9);  // A minor
 
-// Degrees of the chords (0 = i) and whether the chord is major by borrowing (V).
+// The chords of a pattern's four bars, as scale degrees (0 = i).
 struct Harmony {
   int degrees[4];
 };
