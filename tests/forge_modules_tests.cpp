@@ -47,7 +47,7 @@ struct ModuleFacts {
 
 constexpr ModuleFacts modules[] = {
     {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x25fb3df027bc5bfd},
-    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x9025b7ffc70b9db8},
+    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x6eb3505af4ea612c},
     {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x30f7781b3fbc3e81},
 };
 
