@@ -110,7 +110,7 @@ TEST_P(ForgedModules, HeaderHoldsTheStoredModulesValues) {
   for (std::size_t c = 0; c < 32; ++c) EXPECT_EQ(m[music::mxm::panning_at + c], 128) << "channel " << c;
 }
 
-TEST_P(ForgedModules, PatternsAreWholeBarsExceptTheFinalesTwoShortOnes) {
+TEST_P(ForgedModules, PatternsHave64RowsSaveTheFinalesOneOf16AndOneOf48) {
   const ModuleFacts& facts = GetParam();
   const std::vector<std::uint8_t> m = module();
   std::uint32_t rows16 = 0, rows48 = 0, rows64 = 0;
@@ -137,7 +137,14 @@ TEST_P(ForgedModules, EveryInstrumentIsOneEightBitSampleForEveryNote) {
     const std::uint8_t* instrument = instrument_at(m, i);
     ASSERT_EQ(load_u32(instrument + music::mxm::sample_count_at), 1u) << "instrument " << i + 1;
     for (std::size_t n = 0; n < 96; ++n) EXPECT_EQ(instrument[music::mxm::note_map_at + n], 0) << "note " << n + 1;
+    // No envelopes and no fade: a key-off ends a note at once.
     EXPECT_EQ(load_u16(instrument + music::mxm::fadeout_at), 65535);
+    const std::uint8_t* volume = instrument + music::mxm::volume_envelope_at;
+    const std::uint8_t* panning = instrument + music::mxm::panning_envelope_at;
+    EXPECT_EQ(volume[music::mxm::last_point_at], 0);
+    EXPECT_EQ(load_u16(volume + music::mxm::points_at + 2), 64);
+    EXPECT_EQ(panning[music::mxm::last_point_at], 0);
+    EXPECT_EQ(load_u16(panning + music::mxm::points_at + 2), 32);
     const std::uint8_t* sample = instrument + music::mxm::instrument_bytes;
     EXPECT_EQ(sample[music::mxm::sample_mode_at] & music::mxm::mode_16bit, 0);
     // The samples lie one after the other, and together fill the block exactly.
