@@ -239,7 +239,7 @@ Mix render(std::vector<std::uint8_t> m, double seconds) {
   return mix;
 }
 
-TEST_P(ForgedModules, PlayedThroughTheCardTheMixIsHeardAndStaysBelowFullScale) {
+TEST_P(ForgedModules, ThePlayerTakesItAndItsMixThroughTheCardIsHeardBelowFullScale) {
   const ModuleFacts& facts = GetParam();
   const Mix mix = render(module(), facts.seconds_to_render);
   EXPECT_LT(mix.peak, 29000) << "the loudest moment leaves no headroom";
