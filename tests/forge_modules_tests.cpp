@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,8 +215,8 @@ struct Mix {
 Mix render(std::vector<std::uint8_t> m, double seconds) {
   CardRecorder machine;
   music_test::FakeScheduler scheduler;
-  static music::PlayerState state;  // 16 KB: kept off the stack
-  state = music::PlayerState{};
+  const auto owned_state = std::make_unique<music::PlayerState>();  // 16 KB: kept off the stack
+  music::PlayerState& state = *owned_state;
   EXPECT_EQ(music::player_load(state, machine, scheduler, m.data(), static_cast<std::uint32_t>(m.size()), "forged",
                                music::default_longest_period, music::find_card),
             1);
