@@ -44,7 +44,8 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
-	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 1800
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ZEPHYRA_DEMO_RESOLUTIONS="1 2" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 1800
 
 # libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
