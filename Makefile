@@ -3,11 +3,12 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 RUN_DIR    ?= run
 ARGS       ?=
+PREFIX     ?= /usr/local
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
 
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+.PHONY: all deps configure build run test bench sanitize fuzz install package clean
 
 all: build
 
@@ -53,6 +54,14 @@ fuzz: deps
 	  -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# The program, its tools, man page, desktop entry and icons under PREFIX (DESTDIR is honoured).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files, installed under /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB > /dev/null && echo "zephyra: package $$(pwd)/$$(ls -t zephyra_*.deb | head -n 1)"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
