@@ -1,5 +1,9 @@
 // What the player needs of the tick scheduler: its music task. The scheduler (startup/) implements
 // it; the player changes the task only through these three calls.
+//
+// The player relies on set_music_task and disable_music_task taking care of the interrupt flag
+// themselves (it never wraps them in disable/enable_interrupts), and on the callback running at
+// most once per scheduler tick with the rate it last asked for counting from the next tick.
 #pragma once
 
 #include <cstdint>

@@ -21,8 +21,15 @@ class EmulatedSoundCard final : public SoundCardPorts {
   std::size_t take_output_until(MachineTime t, std::vector<std::int16_t>& pcm);
 
  private:
+  // A read takes one clock of the bus: a driver that polls the card in a loop (waiting for a
+  // ramp) sees the card's time move on, as on a real bus, even where the host's clock stands
+  // still. Writes cost nothing, so a sample upload does not push the card ahead of the music.
+  MachineTime read_time(MachineTime t);
+  MachineTime write_time(MachineTime t);
+
   std::mutex mutex_;
   gf1::Card card_;
+  MachineTime last_access_ = 0;
 };
 
 }  // namespace platform

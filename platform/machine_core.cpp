@@ -68,7 +68,9 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   files_ = archive::FileSource::open(environment_, options.data_dir, error);
   if (!error.empty()) {
     // A damaged executable cannot run at all: say so before anything else happens.
-    std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+    std::string text;
+    for (char c : error) text += cp437_to_utf8(static_cast<std::uint8_t>(c));
+    std::fprintf(stderr, "zephyra: %s\n", text.c_str());
     throw ProgramExit{1};
   }
 }
@@ -381,6 +383,12 @@ void MachineCore::mouse_show() {
     pointer_y_ = menu_line_rows[options_.resolution];
     buttons_ |= 1;
   }
+}
+
+void MachineCore::answer_menu_with(int line) {
+  std::lock_guard lock(input_mutex_);
+  options_.resolution = line;
+  resolution_click_pending_ = line >= 1 && line <= 5;
 }
 
 void MachineCore::mouse_hide() {

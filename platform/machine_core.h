@@ -131,6 +131,8 @@ class MachineCore : public Machine {
   void move_pointer(int x, int y);
   void set_buttons(std::uint16_t buttons);
   bool bios_key_waiting();
+  // Answers the start menu with line n (1..5) as a click would, once the pointer shows.
+  void answer_menu_with(int line);
   // A keystroke that no key press made: the answer assumed when nobody can press one.
   void inject_bios_key(std::uint16_t key);
 
@@ -139,6 +141,9 @@ class MachineCore : public Machine {
   MachineTime timer_programmed_at() const { return timer_programmed_at_; }
   // Runs the IRQ 0 handler once (the host holds whatever makes it exclusive).
   void raise_timer_interrupt();
+  // Once the program has ended, however it ended, its handlers are gone with it: IRQ 0 goes back
+  // to the system's own handler.
+  void restore_system_timer() { irq0_ = IrqHandler{&MachineCore::system_timer_handler, this}; }
   // Called when the program reprograms the timer, so the host can reschedule its ticks.
   virtual void timer_reprogrammed() {}
   // Called by bios_read_key while the BIOS buffer is empty (host waits for input).

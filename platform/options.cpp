@@ -49,7 +49,8 @@ bool parse_seconds(const std::string& text, MachineTime& out) {
   std::uint64_t micros = 0;
   if (!fraction.empty() && !parse_uint(fraction, 999999, micros)) return false;
   for (std::size_t i = fraction.size(); i < 6; ++i) micros *= 10;
-  out = seconds * pit_clock_hz + micros * pit_clock_hz / 1000000;
+  // Rounded up, so that the instant maps back to the same milliseconds (shot names use them).
+  out = seconds * pit_clock_hz + (micros * pit_clock_hz + 999999) / 1000000;
   return true;
 }
 

@@ -43,6 +43,16 @@ inline void put_path_word(std::uint8_t* path_table, const PathLayout& table, std
   platform::store_u16(path_table + table.word_offset(record, word), platform::low16(value));
 }
 
+// A record's word as the scenes read it: signed (offsets, distances, levels) or unsigned (angles).
+inline std::int16_t path_word(const std::uint8_t* path_table, const PathLayout& table, std::uint32_t record,
+                              std::uint32_t word) {
+  return platform::load_s16(path_table + table.word_offset(record, word));
+}
+inline std::uint16_t path_angle(const std::uint8_t* path_table, const PathLayout& table, std::uint32_t record,
+                                std::uint32_t word) {
+  return platform::load_u16(path_table + table.word_offset(record, word));
+}
+
 // The generators. path_table needs room for the end of the generator's last table (at most
 // path_table_bytes).
 // Object 0 descends and turns, object 1 comes in and spins, then both recede and fade (tables A, B).

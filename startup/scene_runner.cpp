@@ -1,19 +1,20 @@
 #include "startup/scene_runner.h"
 
+#include "scenes/scene_ops.h"
+#include "scenes/scene_start_up.h"
+#include "startup/start_menu.h"
+
 namespace startup {
 
 namespace {
 
 // Each call is filled in by the subsystem that brings it.
-void scene_start_up(Demo&) {}
-void run_start_menu(Demo&) {}
 void title_scene(Demo&) {}
 void pair_scene(Demo&) {}
 void bump_and_trio_scenes(Demo&) {}
 void skull_scene(Demo&) {}
 void surface_scene(Demo&) {}
 void credits_scene(Demo&) {}
-void stop_music(Demo&) {}
 
 void trace_scene(Demo& demo, const char* name) {
   demo.machine.trace(std::string("scene name=") + name);
@@ -25,8 +26,8 @@ void trace_scene(Demo& demo, const char* name) {
 void run_scenes(Demo& demo) {
   try {
     demo.scheduler.prepare_scheduler();
-    scene_start_up(demo);
-    run_start_menu(demo);
+    scenes::scene_start_up(demo);
+    demo.display.resolution_choice = run_start_menu(demo.machine, demo.menu);
     demo.scheduler.install_scheduler();
     trace_scene(demo, "title_scene");
     title_scene(demo);
@@ -48,7 +49,7 @@ void run_scenes(Demo& demo) {
 
 void shutdown(Demo& demo) {
   platform::Machine& m = demo.machine;
-  stop_music(demo);
+  scenes::stop_music(demo, demo.scenes);
   if (!demo.display.geometry.vga_mode_active) m.close_video_window();
   m.bios_set_mode(platform::text_mode_3);
   m.dos_print(closing_message);

@@ -122,6 +122,8 @@ TEST(ArchiveDirectory, DamagedDirectoriesAndCutExecutablesAreDamageNotAMissingAr
   trailer_flipped[trailer_flipped.size() - 4] ^= 0x01;
   std::vector<std::uint8_t> header_flipped = l.bytes;
   header_flipped[l.header + 1] ^= 0x20;
+  std::vector<std::uint8_t> reserved_flipped = l.bytes;
+  reserved_flipped[l.header + 19] ^= 0x80;
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -132,6 +134,7 @@ TEST(ArchiveDirectory, DamagedDirectoriesAndCutExecutablesAreDamageNotAMissingAr
       {"cut short", cut},
       {"trailer flipped", trailer_flipped},
       {"header signature flipped", header_flipped},
+      {"reserved header byte flipped", reserved_flipped},
       {"member offset past the header", with_directory_field(l, 16, 0x7FFFFFF0, 4)},
       {"member size past the header", with_directory_field(l, 12, 0x10000, 4)},
       {"member size below a header", with_directory_field(l, 12, 3, 4)},

@@ -92,7 +92,8 @@ TEST(ArchiveFileSource, DamagedMembersAreLoadFailuresThatLeaveTheArenaAsItWas) {
   };
   for (Case c : {Case{"a stream byte", 17 + 4000, 0x10}, Case{"the last stream byte", 0, 0x01},
                  Case{"the signature", 7, 0x01}, Case{"the stream length", 10, 0x01},
-                 Case{"the unpacked length", 15, 0x01}, Case{"the CRC", 12, 0x40}}) {
+                 Case{"the unpacked length", 15, 0x01}, Case{"the CRC", 12, 0x40},
+                 Case{"a fixed byte", 2, 0x01}, Case{"the unused low bits of the length", 14, 0x01}}) {
     std::vector<std::uint8_t> damaged = f.executable;
     const std::size_t stream_end = member + 17 + platform::load_u16(damaged.data() + member + 10) +
                                    (std::size_t{damaged[member + 9]} << 16);
@@ -112,6 +113,32 @@ TEST(ArchiveFileSource, DamagedMembersAreLoadFailuresThatLeaveTheArenaAsItWas) {
     error.clear();
     EXPECT_EQ(contents(source.load("MORCEAU1.MXM", arena, error)), f.song) << c.what;
     EXPECT_TRUE(error.empty()) << c.what;
+  }
+}
+
+TEST(ArchiveFileSource, EverySingleBitFlipBehindTheProgramImageIsCaught) {
+  const std::vector<std::uint8_t> first = bytes_of("first member, first member, first");
+  const std::vector<std::uint8_t> second = picture_like(600);
+  const std::vector<std::uint8_t> executable = archive_test::executable_with({{"ONE.SCF", first}, {"TWO.MXM", second}});
+  for (std::size_t at = archive_test::tiny_elf_image().size(); at < executable.size(); ++at) {
+    for (std::uint8_t mask : {0x01, 0x80}) {
+      std::vector<std::uint8_t> damaged = executable;
+      damaged[at] ^= mask;
+      MemoryFile file(damaged);
+      const ArchiveReading reading = read_archive(file);
+      if (reading.state == ArchiveState::damaged) continue;
+      ASSERT_EQ(reading.state, ArchiveState::present) << at;
+      platform::Arena arena(1 << 20);
+      bool caught = false;
+      for (const char* name : {"one.scf", "two.mxm"}) {
+        std::string error;
+        const ArchiveEntry* entry = find_entry(reading.directory, name);
+        const platform::LoadedFile loaded =
+            entry != nullptr ? load_archive_member(file, *entry, name, arena, error) : platform::LoadedFile{};
+        caught = caught || loaded.data == nullptr;
+      }
+      EXPECT_TRUE(caught) << "byte " << at << " mask " << int{mask};
+    }
   }
 }
 

@@ -70,8 +70,17 @@ std::vector<Sample> samples() {
   window_edges.insert(window_edges.end(), head.begin(), head.end());
   std::vector<std::uint8_t> alternating(100000);
   for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i / 3) % 2 == 0 ? 0xAA : static_cast<std::uint8_t>(i);
+  // Sample data of a module: stretches of zeros of every length between small values, where
+  // copies come from earlier runs that end together with the current one.
+  std::vector<std::uint8_t> zero_heavy;
+  std::uint32_t state = 11;
+  while (zero_heavy.size() < 120000) {
+    zero_heavy.insert(zero_heavy.end(), next_random(state) % 300, 0);
+    for (std::uint32_t k = next_random(state) % 6; k > 0; --k) zero_heavy.push_back(static_cast<std::uint8_t>(next_random(state) % 5));
+  }
   return {
       {"empty", {}},
+      {"zero-heavy samples", zero_heavy},
       {"one byte", {0x42}},
       {"two equal bytes", {7, 7}},
       {"random", random_bytes(100000, 1)},

@@ -143,19 +143,19 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   const std::map<std::string, std::uint64_t> pinned = {
       {"menu3.sci", 0x095e90cbeed3536full},
       {"txt1.scf", 0xcf9b2b074a4babebull},
-      {"txt2.scf", 0x2f0cec512476a75aull},
-      {"gfx1.scf", 0xb4692a62cd3615fcull},
+      {"txt2.scf", 0xf96330d921c8d9b1ull},
+      {"gfx1.scf", 0x2510423c37922518ull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},
       {"thanks.scf", 0x5af7871fcd9c3788ull},
       {"staf.scf", 0xd3b4fa7eab7cdd71ull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
-      {"skullmap.scf", 0x4766afbbe2156db0ull},
-      {"eyemap.scf", 0x04caf6e1e780f4ceull},
+      {"skullmap.scf", 0x8360799f3f05b2e9ull},
+      {"eyemap.scf", 0xca9de3819c2ad6f6ull},
       {"surfmap.scf", 0x763d6642be7ffefcull},
       {"fond1.scf", 0x6a0cfbff239d4a47ull},
-      {"fond2.scf", 0x73dea32f191c48c0ull},
-      {"gfx1b.scx", 0x83eda999e84fbdc7ull},
+      {"fond2.scf", 0x937f75c928bcbf97ull},
+      {"gfx1b.scx", 0x86313710dabaecd3ull},
   };
   for (const Expected& e : expected_files) {
     const auto it = pinned.find(e.name);

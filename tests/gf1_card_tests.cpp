@@ -2,6 +2,7 @@
 // time, and the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -240,6 +241,43 @@ TEST(Gf1CardVoices, AOneShotVoiceReadsStoppedAtItsEnd) {
   EXPECT_EQ(d.get16(reg::read | reg::position_low), address_low(1100));
 }
 
+TEST(Gf1CardVoices, TheDriversNoteSequenceStartsTheNoteAndRampsItToItsVolume) {
+  Driver d;
+  d.reset(14);
+  std::vector<std::uint8_t> wave(2000);
+  for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<std::uint8_t>(i % 40 < 20 ? 100 : -100);
+  d.poke(0, wave);
+  d.t = second / 10;
+  d.select(0);
+  // Stop the voice and ramp it down fast; the voice is silent, so the wait ends at once.
+  d.set8(reg::voice_control, 3);
+  d.set8(reg::voice_control, 3);
+  d.set8(reg::ramp_start, 0x04);
+  d.set8(reg::ramp_end, 0xFC);
+  d.set8(reg::ramp_control, 0x40);
+  d.set8(reg::ramp_control, 0x40);
+  ASSERT_EQ(d.get8(reg::read | reg::ramp_control) & ramp_stopped, ramp_stopped);
+  // New sample, start position, start, pan, frequency, then a ramp from 0 up to 0xE000.
+  d.set_address(reg::loop_start_high, 0);
+  d.set_address(reg::end_high, 1999);
+  d.set_address(reg::position_high, 0);
+  d.set8(reg::voice_control, 0);
+  d.set8(reg::pan, 8);
+  d.set16(reg::frequency, 194);
+  d.set8(reg::ramp_start, 0x10);
+  d.set8(reg::ramp_end, 0xE0);
+  d.set8(reg::ramp_control, 0x00);
+  const auto pcm = d.output_until(d.t + second / 50);
+  EXPECT_EQ(d.get16(reg::read | reg::volume), 0xE000);
+  EXPECT_EQ(d.get8(reg::read | reg::voice_control) & voice_stopped, 0);
+  std::int16_t loudest = 0;
+  for (const std::int16_t s : pcm) loudest = std::max<std::int16_t>(loudest, s);
+  EXPECT_GT(loudest, 3000);
+  // 2000 samples at 8355 a second: stopped at its end a quarter of a second on.
+  d.output_until(d.t + second / 4);
+  EXPECT_EQ(d.get8(reg::read | reg::voice_control) & voice_stopped, voice_stopped);
+}
+
 // A voice sounding a constant, full-scale and hard left.
 void play_constant(Driver& d) {
   d.poke(0x100, std::vector<std::uint8_t>(64, 0x40));
@@ -312,6 +350,18 @@ TEST(Gf1CardOutput, OutputKeepsPaceWithMachineTime) {
     EXPECT_LE(frames, 5u * c.rate) << c.voices << " " << c.rate;
     EXPECT_GE(frames, 5u * c.rate - 100) << c.voices << " " << c.rate;
   }
+}
+
+TEST(Gf1CardOutput, OfOutputNobodyTakesOnlyTheLastSecondsAreKept) {
+  Driver d;
+  d.reset(14);
+  play_constant(d);
+  for (int s = 1; s <= 25; ++s) d.card.advance_to(second * s);
+  std::vector<std::int16_t> pcm;
+  const std::size_t frames = d.card.take_output(pcm);
+  EXPECT_LE(frames, 11u * 44100);
+  EXPECT_GE(frames, 10u * 44100);
+  EXPECT_NE(pcm.end()[-2], 0);  // the latest sound is the one kept
 }
 
 // A few voices with loops and ramps, written at odd times, as a music driver would.

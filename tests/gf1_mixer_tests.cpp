@@ -62,8 +62,8 @@ TEST(Gf1Mixer, FastMixerGivesThePlainMixersBytesAndState) {
     Voice plain = initial;
     Voice fast = initial;
     for (const int updates : {1, 37, 512, 300}) {
-      std::vector<std::int32_t> plain_sum(2 * updates, 7);
-      std::vector<std::int32_t> fast_sum(2 * updates, 7);
+      std::vector<std::int64_t> plain_sum(2 * updates, 7);
+      std::vector<std::int64_t> fast_sum(2 * updates, 7);
       mix_voice_plain(plain, memory.data(), plain_sum.data(), updates);
       mix_voice_fast(fast, memory.data(), fast_sum.data(), updates);
       ASSERT_EQ(plain_sum, fast_sum) << "trial " << trial << ", block of " << updates;
@@ -84,7 +84,7 @@ TEST(Gf1Mixer, VoicesAtTheTopOfMemoryStayInsideIt) {
       v.position = 0xFFFF0u << 9;
       v.frequency = 0x7FFE;
       v.volume = 0xF000;
-      std::vector<std::int32_t> sum(2 * 512, 0);
+      std::vector<std::int64_t> sum(2 * 512, 0);
       mixer(v, memory.data(), sum.data(), 512);
       EXPECT_LE(v.position, position_mask);
     }

@@ -119,7 +119,8 @@ std::vector<std::uint8_t> memory_with(std::uint32_t address, std::vector<std::in
 }
 
 TEST(Gf1Interpolation, BlendsNeighboursAndTakesTheLoopStartOrSilenceAfterTheEnd) {
-  // Samples at 100..103 are 10, 20, 30, 40 (times 256 as the voice reads them); the end is 103.
+  // Samples at 100..103 are 10, 20, 30, 40 (times 256 as the voice reads them, and times 2 for
+  // the interpolation's fraction bit); the end is 103.
   const auto memory = memory_with(100, {10, 20, 30, 40});
   struct Case {
     const char* name;
@@ -128,11 +129,12 @@ TEST(Gf1Interpolation, BlendsNeighboursAndTakesTheLoopStartOrSilenceAfterTheEnd)
     std::int32_t expected;
   };
   const Case cases[] = {
-      {"on a sample", voice_loop, 100.0, 10 * 256},
-      {"a quarter of the way", voice_loop, 100.25, 10 * 256 + 640},
-      {"half way", 0, 101.5, 25 * 256},
-      {"before the end, looped: towards the loop start", voice_loop, 102.5, (30 * 256 + 10 * 256) / 2},
-      {"before the end, one-shot: towards silence", 0, 102.5, 15 * 256},
+      {"on a sample", voice_loop, 100.0, 2 * 10 * 256},
+      {"a quarter of the way", voice_loop, 100.25, 2 * (10 * 256 + 640)},
+      {"half way", 0, 101.5, 2 * 25 * 256},
+      {"before the end, looped: towards the loop start", voice_loop, 102.5, 2 * 20 * 256},
+      {"before the end, one-shot: towards silence", 0, 102.5, 2 * 15 * 256},
+      {"one 512th of the way: exact, with the extra bit", 0, 100.0 + 1.0 / 512, 2 * 10 * 256 + 10},
   };
   for (const Case& c : cases) {
     const Voice v = moving_voice(c.mode, 100, 103, c.position, 1);

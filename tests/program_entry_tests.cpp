@@ -9,7 +9,9 @@ namespace {
 
 const std::string bullet = "    \u25A0 ";
 const std::string production = bullet + "Zephyra by Cold Harbor for the Q7 party - Copywrong 1996, all rights reversed.\n";
-const std::string closing = "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)\n";
+// After the checks the scenes' start-up speaks, then (with the scenes still to come) the end.
+const std::string closing = bullet + "initialasing the demo... please wait...\n" +
+                            "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)\n";
 const std::string prompt = bullet + "Windows is running: the demo wants plain DOS. Go on anyway (Y/N) ? ";
 
 struct EntryRun {
@@ -30,6 +32,7 @@ EntryRun run_entry(const MachineSetup& setup) {
   platform::Options options;
   options.echo_console = false;
   options.keys = setup.keys;
+  options.data_dir = ZEPHYRA_BINARY_DIR "/data";
   platform::HostFacts facts;
   facts.environment = setup.environment;
   facts.physical_memory_bytes = (static_cast<std::uint64_t>(setup.setup_kb) + 1024) * 1024;

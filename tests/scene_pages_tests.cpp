@@ -169,6 +169,8 @@ PageRun run_scenes(const std::string& test_name, const RunSetup& setup, const Sc
     run.screen_black_after =
         std::all_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint8_t p) { return p == 0; });
     if (!tap.calls.empty()) run.last_call = tap.calls.back();
+    // What shutdown traces (its own music stop) is not the scenes' timeline.
+    tap.trace("test scenes-returned");
     startup::shutdown(demo);
   });
   run.ended_at = host.now();
@@ -183,9 +185,11 @@ PageRun run_scenes(const std::string& test_name, const RunSetup& setup, const Sc
 // The lines of the events that make a scene's timeline, without their times.
 std::vector<std::string> timeline(const PageRun& run) {
   std::vector<std::string> lines;
-  for (const std::string& line : run.trace_file)
+  for (const std::string& line : run.trace_file) {
+    if (line == "test scenes-returned") break;
     for (const char* kind : {"phase ", "mode ", "music ", "load "})
       if (line.rfind(kind, 0) == 0) lines.push_back(line);
+  }
   return lines;
 }
 

@@ -17,6 +17,7 @@ std::vector<std::string> calls_from(const std::vector<std::string>& calls, const
 TEST(SceneRunner, ShutdownRestoresTheScreenAndTheTimerInOrder) {
   platform::Options options;
   options.echo_console = false;
+  options.data_dir = ZEPHYRA_BINARY_DIR "/data";
   platform::HeadlessHost host(options, platform::HostFacts{});
   test_support::RecordingMachine recorder(host);
   const int code = host.run([&](platform::Machine&) {

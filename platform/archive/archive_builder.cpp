@@ -1,7 +1,9 @@
 #include "platform/archive/archive_builder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "platform/archive/archive_directory.h"
 #include "platform/archive/packed_file.h"
@@ -52,20 +54,34 @@ bool build_archive(const std::vector<std::uint8_t>& image, const std::vector<Arc
     }
   }
 
+  // Members pack independently, so each gets a thread of its own while threads are free.
+  std::vector<std::vector<std::uint8_t>> packed(members.size());
+  std::vector<char> fits(members.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto pack_members = [&] {
+    for (std::size_t i = next++; i < members.size(); i = next++)
+      fits[i] = pack_file(members[i].bytes.data(), members[i].bytes.size(), archive_signature, packed[i], options);
+  };
+  std::vector<std::thread> workers;
+  const std::size_t helpers = std::min<std::size_t>(members.size(), std::max(1u, std::thread::hardware_concurrency()));
+  for (std::size_t i = 1; i < helpers; ++i) workers.emplace_back(pack_members);
+  pack_members();
+  for (std::thread& worker : workers) worker.join();
+
   out = image;
   std::vector<ArchiveEntry> entries;
-  for (const ArchiveMember& member : members) {
-    std::vector<std::uint8_t> packed;
-    if (!pack_file(member.bytes.data(), member.bytes.size(), archive_signature, packed, options)) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const ArchiveMember& member = members[i];
+    if (!fits[i]) {
       error = member.name + ": " + std::to_string(member.bytes.size()) + " bytes, too long for a packed file";
       return false;
     }
     ArchiveEntry entry;
     std::copy(member.name.begin(), member.name.end(), entry.name.begin());
     entry.member_offset = static_cast<std::uint32_t>(out.size());
-    entry.member_bytes = static_cast<std::uint32_t>(packed.size());
+    entry.member_bytes = static_cast<std::uint32_t>(packed[i].size());
     entries.push_back(entry);
-    out.insert(out.end(), packed.begin(), packed.end());
+    out.insert(out.end(), packed[i].begin(), packed[i].end());
     if (out.size() > 0xFFFFFFFFu - archive_header_bytes - members.size() * archive_entry_bytes - archive_trailer_bytes) {
       error = "the executable would pass 4 GB, beyond the trailer's reach";
       return false;

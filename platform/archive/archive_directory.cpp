@@ -110,6 +110,9 @@ ArchiveReading read_archive(ByteFile& executable) {
   if (!executable.read_at(header_offset, header.data(), archive_header_bytes)) return damaged("it cannot be read");
   if (!std::equal(header_signature.begin(), header_signature.end(), header.begin())) return without_header(executable);
 
+  // The reserved bytes are ours to write, always zero; anything else there is damage.
+  if (std::any_of(header.begin() + 5, header.end(), [](std::uint8_t b) { return b != 0; }))
+    return damaged("its archive header is damaged");
   const std::size_t count = header[4];
   if (count > max_archive_entries)
     return damaged("its directory has " + std::to_string(count) + " entries, more than " +

@@ -1,5 +1,6 @@
 #include "platform/archive/file_source.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -14,13 +15,16 @@ namespace {
 
 constexpr std::size_t message_name_limit = 128;
 
+std::string upper_case(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
 std::string upper_message_name(std::string_view name) {
-  std::string shown;
-  for (char c : name) {
-    if (c == '\0' || c == '$' || shown.size() == message_name_limit) break;
-    shown += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return shown;
+  const std::size_t end = std::min({name.find('\0'), name.find('$'), message_name_limit, name.size()});
+  return upper_case(name.substr(0, end));
 }
 
 std::string damaged_message(std::string_view name, const std::string& detail) {
@@ -46,11 +50,10 @@ std::string disk_path(const std::string& folder, const std::string& name) {
   const std::filesystem::path exact = folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name;
   std::error_code error;
   if (std::filesystem::exists(exact, error) || name.find('/') != std::string::npos) return exact.string();
-  const std::string wanted = upper_message_name(name);
-  for (const auto& item : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-    const std::string candidate = item.path().filename().string();
-    if (candidate.size() == name.size() && upper_message_name(candidate) == wanted) return item.path().string();
-  }
+  const std::string wanted = upper_case(name);
+  std::filesystem::directory_iterator item(folder.empty() ? "." : folder, error);
+  for (; !error && item != std::filesystem::directory_iterator(); item.increment(error))
+    if (upper_case(item->path().filename().string()) == wanted) return item->path().string();
   return exact.string();
 }
 
@@ -68,6 +71,31 @@ std::string program_path(const std::vector<std::uint8_t>& block) {
   std::string path;
   for (std::size_t i = at + 3; i < block.size() && block[i] != 0; ++i) path += static_cast<char>(block[i]);
   return path;
+}
+
+LoadedFile load_archive_member(ByteFile& executable, const ArchiveEntry& entry, std::string_view name, Arena& arena,
+                               std::string& error) {
+  std::uint8_t header_bytes[packed_header_bytes];
+  if (!executable.read_at(entry.member_offset, header_bytes, packed_header_bytes)) {
+    error = not_found_message(name);
+    return {};
+  }
+  const PackedFile header = read_packed_header(header_bytes);
+  // Every member is packed, so anything else is damage, never a plain file.
+  if (!header.signature_is(archive_signature)) {
+    error = damaged_message(name, "its archive member has no packed-file signature");
+    return {};
+  }
+  if (!header.fixed_parts_intact) {
+    error = damaged_message(name, "its archive member's header is damaged");
+    return {};
+  }
+  if (packed_header_bytes + static_cast<std::uint64_t>(header.stream_bytes) != entry.member_bytes) {
+    error = damaged_message(name, "its archive member does not match its directory entry");
+    return {};
+  }
+  const std::uint64_t member_end = static_cast<std::uint64_t>(entry.member_offset) + entry.member_bytes;
+  return report(load_packed(executable, entry.member_offset, member_end, header, arena, name), name, error);
 }
 
 std::string not_found_message(std::string_view name) { return "    \xFE File Not Found : " + upper_message_name(name); }
@@ -106,23 +134,11 @@ LoadedFile FileSource::load(std::string_view name, Arena& arena, std::string& er
 LoadedFile FileSource::load_from_archive(std::string_view name, Arena& arena, std::string& error) const {
   const ArchiveEntry* entry = find_entry(directory_, name);
   const std::unique_ptr<DiskFile> executable = entry != nullptr ? DiskFile::open(executable_path_) : nullptr;
-  std::uint8_t header_bytes[packed_header_bytes];
-  if (!executable || !executable->read_at(entry->member_offset, header_bytes, packed_header_bytes)) {
+  if (!executable) {
     error = not_found_message(name);
     return {};
   }
-  const PackedFile header = read_packed_header(header_bytes);
-  // Every member is packed, so anything else is damage, never a plain file.
-  if (!header.signature_is(archive_signature)) {
-    error = damaged_message(name, "its archive member has no packed-file signature");
-    return {};
-  }
-  if (packed_header_bytes + static_cast<std::uint64_t>(header.stream_bytes) != entry->member_bytes) {
-    error = damaged_message(name, "its archive member does not match its directory entry");
-    return {};
-  }
-  const std::uint64_t member_end = static_cast<std::uint64_t>(entry->member_offset) + entry->member_bytes;
-  return report(load_packed(*executable, entry->member_offset, member_end, header, arena, name), name, error);
+  return load_archive_member(*executable, *entry, name, arena, error);
 }
 
 LoadedFile FileSource::load_from_disk(std::string_view name, Arena& arena, std::string& error) const {

@@ -9,6 +9,7 @@
 
 #include "platform/arena.h"
 #include "platform/archive/archive_directory.h"
+#include "platform/archive/byte_file.h"
 #include "platform/machine.h"
 
 namespace platform::archive {
@@ -44,6 +45,10 @@ class FileSource {
 // The program's own path in a DOS environment block: the strings, the empty string that ends
 // them, a 16-bit count word, then the path. Empty when the block has no such path.
 std::string program_path(const std::vector<std::uint8_t>& environment_block);
+
+// One member of the archive in `executable`, with the message of LoadedFile's failures in error.
+LoadedFile load_archive_member(ByteFile& executable, const ArchiveEntry& entry, std::string_view name, Arena& arena,
+                               std::string& error);
 
 // "    ■ File Not Found : NAME" (■ is byte 0xFE): the name up to a zero byte or a "$", at most
 // 128 characters, a to z upper-cased.

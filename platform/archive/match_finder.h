@@ -37,6 +37,19 @@ class MatchFinder {
   void insert(std::size_t position);
 
  private:
+  // A run of one byte value, three bytes or longer, kept by where it ends.
+  struct RunEnd {
+    std::uint32_t end;     // the first position after the run
+    std::uint32_t length;
+    std::int32_t earlier;  // the previous run of the same value, -1 for none
+  };
+
+  // Longest copy found so far, and where its distance class puts it.
+  struct Search;
+  void consider(Search& search, std::size_t distance, std::size_t length) const;
+  void search_hash_chain(Search& search, std::size_t position) const;
+  void search_runs(Search& search, std::size_t position, std::size_t run) const;
+
   static constexpr int hash_bits = 15;
   static constexpr std::size_t ring_mask = 2 * window_bytes - 1;
 
@@ -50,6 +63,13 @@ class MatchFinder {
   std::vector<std::int32_t> previous_;     // ring: the older position of the same hash
   std::vector<std::int32_t> pair_newest_;  // per two-byte value: its two newest positions
   std::vector<std::int32_t> pair_older_;
+  // Bytes equal to the first from each position on (at most max_copy + 1): a position that
+  // starts a run finds its copies through the runs of its value instead of the hash chains,
+  // which a long stretch of zeros would fill with useless entries.
+  std::vector<std::uint16_t> run_ahead_;
+  std::vector<RunEnd> runs_;
+  std::array<std::int32_t, 256> newest_run_;
+  std::size_t run_start_ = 0;  // of the run the inserted positions are in
 };
 
 }  // namespace platform::archive

@@ -1,5 +1,7 @@
 #include "platform/archive/packed_file.h"
 
+#include <algorithm>
+
 #include "platform/integer.h"
 
 namespace platform::archive {
@@ -16,6 +18,7 @@ PackedFile read_packed_header(const std::uint8_t* header) {
   file.stream_bytes = (static_cast<std::uint32_t>(header[9]) << 16) | load_u16(header + 10);
   file.stream_crc = load_u16(header + 12);
   file.unpacked_bytes = (static_cast<std::uint32_t>(header[14] >> 2) << 16) | load_u16(header + 15);
+  file.fixed_parts_intact = std::equal(fixed_bytes.begin(), fixed_bytes.end(), header) && (header[14] & 3) == 0;
   return file;
 }
 

@@ -30,6 +30,9 @@ struct PackedFile {
   std::uint32_t stream_bytes = 0;
   std::uint16_t stream_crc = 0;
   std::uint32_t unpacked_bytes = 0;
+  // The fixed bytes are in place and bits 0 and 1 of byte 14 are clear. Loading from the disk
+  // ignores them; archive members, which only our builder writes, must have them.
+  bool fixed_parts_intact = true;
 
   bool signature_is(std::string_view expected) const {
     return std::string_view(signature.data(), signature.size()) == expected;

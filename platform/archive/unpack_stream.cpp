@@ -1,6 +1,7 @@
 #include "platform/archive/unpack_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -23,158 +24,169 @@ std::string_view describe(UnpackStatus status) {
 StreamInput::StreamInput(ByteFile& file, std::uint64_t offset, std::uint32_t stream_bytes, std::uint8_t* buffer,
                          std::size_t buffer_bytes)
     : file_(file), file_offset_(offset), unread_(stream_bytes), buffer_(buffer), capacity_(buffer_bytes) {
-  top_up();
+  top_up(buffer_);
 }
 
-bool StreamInput::top_up() {
+bool StreamInput::top_up(const std::uint8_t* at) {
   if (failed()) return false;
+  next_ = used(at);
   const std::size_t kept = filled_ - next_;
   std::memmove(buffer_, buffer_ + next_, kept);
   next_ = 0;
   filled_ = kept;
   const std::size_t wanted = std::min<std::size_t>(capacity_ - kept, unread_);
-  if (wanted != 0) {
-    if (!file_.read_at(file_offset_, buffer_ + kept, wanted)) {
-      status_ = UnpackStatus::read_failed;
-      return false;
-    }
-    crc_ = crc16_arc(buffer_ + kept, wanted, crc_);
-    file_offset_ += wanted;
-    unread_ -= static_cast<std::uint32_t>(wanted);
-    filled_ += wanted;
-  }
-  if (next_ == filled_) {
-    status_ = UnpackStatus::input_ends_early;
+  if (wanted == 0) return true;
+  if (!file_.read_at(file_offset_, buffer_ + kept, wanted)) {
+    fail(UnpackStatus::read_failed);
     return false;
   }
+  crc_ = crc16_arc(buffer_ + kept, wanted, crc_);
+  file_offset_ += wanted;
+  unread_ -= static_cast<std::uint32_t>(wanted);
+  filled_ += wanted;
   return true;
 }
 
 std::uint16_t StreamInput::finish_crc() {
-  while (unread_ != 0 && !failed()) {
-    next_ = filled_;
-    top_up();
+  while (unread_ != 0 && top_up(limit())) {
   }
   return crc_;
 }
 
-namespace {
+// The cursors and the control word live in locals, not behind pointers: every byte stored to
+// the output may alias anything a pointer reaches and would force them back to memory.
+UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes) {
+  const std::uint8_t* at = input.cursor();
+  const std::uint8_t* end = input.limit();
+  bool ran_out = false;  // a byte was asked for past the end, or the file could not be read
 
-// The control bits: 16-bit words, lowest bit first. The next word is taken as soon as the last
-// bit of the current one has been, before any data byte that follows.
-class ControlBits {
- public:
-  explicit ControlBits(StreamInput& input) : input_(input) { take_word(); }
+  auto top_up = [&] {
+    if (!input.top_up(at)) ran_out = true;
+    at = input.cursor();
+    end = input.limit();
+  };
+  auto next_byte = [&]() -> unsigned {
+    if (at == end) {
+      top_up();
+      if (at == end) {
+        ran_out = true;
+        return 0;
+      }
+    }
+    return *at++;
+  };
 
-  unsigned take() {
-    if (word_missing_) input_.mark_cut_short();
-    const unsigned bit = word_ & 1;
-    word_ >>= 1;
-    if (--left_ == 0) take_word();
-    return bit;
-  }
-  // `count` bits, the first taken the most significant.
-  unsigned take_msb_first(int count) {
-    unsigned value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 1) | take();
-    return value;
-  }
-
- private:
-  void take_word() {
-    // A stream may stop right after the bit that ends it; only a bit actually taken from the
-    // missing word makes it a stream cut short.
-    if (input_.exhausted()) {
-      word_missing_ = true;
-      left_ = 16;
+  // Control bits: 16-bit words, lowest bit first. The next word is taken as soon as the last bit
+  // of the current one has been, before any data byte that follows; a stream may stop right after
+  // the bit that ends it, so a word missing at the very end reads as zero bits, and only a byte
+  // asked for past the end makes the stream short.
+  unsigned word = 0;
+  int left = 0;
+  auto take_word = [&] {
+    left = 16;
+    if (at == end && input.all_read()) {
+      word = 0;
       return;
     }
-    word_ = input_.next_byte();
-    word_ |= static_cast<unsigned>(input_.next_byte()) << 8;
-    left_ = 16;
-    input_.control_word_taken();
-  }
+    word = next_byte();
+    word |= next_byte() << 8;
+    if (input.used(at) >= input_refill_mark) top_up();
+  };
+  auto bit = [&]() -> unsigned {
+    const unsigned value = word & 1;
+    word >>= 1;
+    if (--left == 0) take_word();
+    return value;
+  };
+  auto bits_msb_first = [&](int count) {
+    unsigned value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 1) | bit();
+    return value;
+  };
 
-  StreamInput& input_;
-  unsigned word_ = 0;
-  int left_ = 0;
-  bool word_missing_ = false;
-};
-
-// Distance of a long copy from its high part: 1..512, 513..1024, ..., 4097..8192 as the code
-// grows. The high part is kept in 8 bits as the decoder of the format always has.
-unsigned long_distance(ControlBits& bits, unsigned low_byte) {
-  unsigned high = 0xFE + bits.take();
-  if (bits.take() == 0) {
-    unsigned step = 2;
-    for (int i = 0; i < 3; ++i) {
-      if (bits.take() == 1) break;
-      high = (2 * high + bits.take()) & 0xFF;
-      step *= 2;
+  // Distance of a long copy from its high part: 1..512, 513..1024, ..., 4097..8192 as the code
+  // grows. The high part is worked in 8 bits: its sums wrap at 256, as the code is defined.
+  auto long_distance = [&](unsigned low_byte) {
+    unsigned high = 0xFE + bit();
+    if (bit() == 0) {
+      unsigned step = 2;
+      for (int i = 0; i < 3; ++i) {
+        if (bit() == 1) break;
+        high = (2 * high + bit()) & 0xFF;
+        step *= 2;
+      }
+      high = (high - step) & 0xFF;
     }
-    high = (high - step) & 0xFF;
-  }
-  return (256 - high) * 256 - low_byte;
-}
+    return (256 - high) * 256 - low_byte;
+  };
+  // Length of a long copy: 3..6 in unary, 7 or 8, 9..16 in three bits, 17..272 in a byte.
+  auto long_length = [&]() -> unsigned {
+    for (unsigned length = 3; length <= 6; ++length)
+      if (bit() == 1) return length;
+    if (bit() == 1) return bit() == 1 ? 8 : 7;
+    if (bit() == 1) return next_byte() + 17;
+    return bits_msb_first(3) + 9;
+  };
 
-// Length of a long copy: 3..6 in unary, 7 or 8, 9..16 in three bits, 17..272 in a byte.
-unsigned long_length(ControlBits& bits, StreamInput& input) {
-  unsigned length = 2;
-  for (int i = 0; i < 4; ++i) {
-    ++length;
-    if (bits.take() == 1) return length;
-  }
-  if (bits.take() == 1) return bits.take() == 1 ? 8 : 7;
-  if (bits.take() == 1) return input.next_byte() + 17u;
-  return bits.take_msb_first(3) + 9;
-}
-
-}  // namespace
-
-UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes) {
-  ControlBits bits(input);
+  take_word();
   std::uint32_t produced = 0;
   for (;;) {
     // Every item takes at least one input byte, so a stream that never ends runs out here.
-    if (input.failed()) return input.status();
-    if (bits.take() == 1) {
-      const std::uint8_t literal = input.next_byte();
-      if (input.failed()) return input.status();
+    if (ran_out) break;
+    // A row of literals inside the current control word: their bytes lie side by side in the
+    // input, so they go across in one copy. The word's last bit is left to the plain path,
+    // because taking it reads the next word before that literal's byte.
+    const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
+    const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
+    if (row > 1 && fits != 0) {
+      std::memcpy(out + produced, at, fits);
+      at += fits;
+      produced += static_cast<std::uint32_t>(fits);
+      word >>= fits;
+      left -= static_cast<int>(fits);
+    }
+    if (bit() == 1) {
+      const unsigned literal = next_byte();
+      if (ran_out) break;
       if (produced == out_bytes) return UnpackStatus::writes_past_end;
-      out[produced++] = literal;
+      out[produced++] = static_cast<std::uint8_t>(literal);
       continue;
     }
-    const unsigned long_copy = bits.take();
-    const unsigned low_byte = input.next_byte();
+    const unsigned long_copy = bit();
+    const unsigned low_byte = next_byte();
     unsigned distance = 0;
     unsigned length = 2;
     if (long_copy == 0) {
-      if (bits.take() == 0) {
+      if (bit() == 0) {
         if (low_byte == 0xFF) {
-          if (bits.take() == 1) continue;  // a marker with no output
-          break;                           // the end code
+          if (bit() == 1) continue;  // a marker with no output
+          break;                     // the end code
         }
         distance = 256 - low_byte;
       } else {
-        distance = (9 - bits.take_msb_first(3)) * 256 - low_byte;
+        distance = (9 - bits_msb_first(3)) * 256 - low_byte;
       }
     } else {
-      distance = long_distance(bits, low_byte);
-      length = long_length(bits, input);
+      distance = long_distance(low_byte);
+      length = long_length();
     }
-    if (input.failed()) return input.status();
+    if (ran_out) break;
     if (distance > produced) return UnpackStatus::copies_before_start;
     if (length > out_bytes - produced) return UnpackStatus::writes_past_end;
     std::uint8_t* to = out + produced;
     const std::uint8_t* from = to - distance;
-    if (distance >= length) {
-      std::memcpy(to, from, length);
+    if (distance >= 8 && out_bytes - produced >= length + 8) {
+      // Eight bytes at a time, never reading a byte this copy has still to write; the last
+      // chunk may spill past the copy, into room the output still has.
+      for (unsigned i = 0; i < length; i += 8) std::memcpy(to + i, from + i, 8);
     } else {
-      // Overlapping: each byte may be one this copy has just written.
+      // Short or overlapping: each byte may be one this copy has just written.
       for (unsigned i = 0; i < length; ++i) to[i] = from[i];
     }
     produced += length;
   }
+  input.top_up(at);  // hands the cursor back for the CRC of the rest
+  if (ran_out) input.fail(UnpackStatus::input_ends_early);
   if (input.failed()) return input.status();
   return produced == out_bytes ? UnpackStatus::ok : UnpackStatus::ends_short;
 }

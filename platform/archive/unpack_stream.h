@@ -35,25 +35,23 @@ enum class UnpackStatus {
 std::string_view describe(UnpackStatus status);
 
 // The stream bytes of one packed file: `stream_bytes` bytes of `file` from `offset`, read in
-// pieces through a caller's buffer of at least input_buffer_bytes.
+// pieces through a caller's buffer of at least input_buffer_bytes. The decoder keeps its own
+// cursor into the buffer and hands it back whenever the buffer is topped up.
 class StreamInput {
  public:
   StreamInput(ByteFile& file, std::uint64_t offset, std::uint32_t stream_bytes, std::uint8_t* buffer,
               std::size_t buffer_bytes);
 
-  std::uint8_t next_byte() {
-    if (next_ == filled_ && !top_up()) return 0;
-    return buffer_[next_++];
-  }
-  // The refill rule: once a control word is taken with the mark passed, move the unused rest to
-  // the front and fill up behind it.
-  void control_word_taken() {
-    if (next_ >= input_refill_mark) top_up();
-  }
-  // Every stream byte has been handed out.
-  bool exhausted() const { return next_ == filled_ && unread_ == 0; }
-  void mark_cut_short() {
-    if (!failed()) status_ = UnpackStatus::input_ends_early;
+  const std::uint8_t* cursor() const { return buffer_ + next_; }
+  const std::uint8_t* limit() const { return buffer_ + filled_; }
+  std::size_t used(const std::uint8_t* at) const { return static_cast<std::size_t>(at - buffer_); }
+  // Every stream byte is in the buffer or behind the cursor already.
+  bool all_read() const { return unread_ == 0; }
+  // Takes the cursor back, moves the unused rest to the front and fills up behind it; false
+  // (with the status set) when the file cannot be read.
+  bool top_up(const std::uint8_t* at);
+  void fail(UnpackStatus status) {
+    if (!failed()) status_ = status;
   }
   bool failed() const { return status_ != UnpackStatus::ok; }
   UnpackStatus status() const { return status_; }
@@ -61,8 +59,6 @@ class StreamInput {
   std::uint16_t finish_crc();
 
  private:
-  bool top_up();
-
   ByteFile& file_;
   std::uint64_t file_offset_;  // of the next byte not yet in the buffer
   std::uint32_t unread_;       // stream bytes not yet in the buffer

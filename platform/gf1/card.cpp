@@ -187,17 +187,34 @@ void Card::run_updates(std::uint64_t count) {
   const bool audible = (reset_ & reset_dac_enable) && (mix_control_ & mix_line_out_off) == 0;
   while (count > 0) {
     const int block = static_cast<int>(std::min<std::uint64_t>(count, block_updates));
-    std::fill(accumulators_.begin(), accumulators_.begin() + 2 * block, 0);
+    std::fill(accumulators_.begin(), accumulators_.begin() + 2 * block, std::int64_t{0});
     if (running) {
       for (int i = 0; i < active_voices_; ++i) mix_voice_(voices_[static_cast<std::size_t>(i)], memory_.data(), accumulators_.data(), block);
     }
-    for (int i = 0; i < 2 * block; ++i) {
-      const std::int32_t sample = audible ? (accumulators_[static_cast<std::size_t>(i)] + 128) >> 8 : 0;
-      frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp(sample, -32768, 32767));
+    if (audible) {
+      for (int i = 0; i < 2 * block; ++i) {
+        // The sum is below 2^46, so the rounded sample fits 32 bits, whose low bits an unsigned
+        // shift gives as well as a signed one (and faster).
+        const auto rounded = static_cast<std::uint64_t>(accumulators_[static_cast<std::size_t>(i)]) + (1u << 24);
+        const auto sample = static_cast<std::int32_t>(rounded >> 25);
+        frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp(sample, -32768, 32767));
+      }
+    } else {
+      std::fill(frames_.begin(), frames_.begin() + 2 * block, std::int16_t{0});
     }
     resampler_.push(frames_.data(), static_cast<std::size_t>(block));
     count -= static_cast<std::uint64_t>(block);
   }
+  drop_stale_output();
+}
+
+void Card::drop_stale_output() {
+  // Checked once a second of card samples has gathered, so the work is rare and a host that
+  // takes its output more often than that never meets it.
+  if (resampler_.pending() <= mixing_clock / fewest_voices) return;
+  resampler_.pull(earlier_output_);
+  const std::size_t keep = 2 * std::size_t{untaken_seconds} * output_rate();
+  if (earlier_output_.size() > keep) earlier_output_.erase(earlier_output_.begin(), earlier_output_.end() - static_cast<std::ptrdiff_t>(keep));
 }
 
 std::size_t Card::take_output(std::vector<std::int16_t>& pcm) {

@@ -89,7 +89,9 @@ class Card {
 
   // Appends every output frame made so far and not yet taken, as interleaved 16-bit left and
   // right samples at the output rate; returns how many frames it appended. The output trails
-  // the card by at most Resampler::lookahead() card samples.
+  // the card by at most Resampler::lookahead() card samples. Of output nobody takes, about the
+  // last untaken_seconds are kept: older sound is dropped rather than memory filled.
+  static constexpr std::uint32_t untaken_seconds = 10;
   std::size_t take_output(std::vector<std::int16_t>& pcm);
 
   std::uint32_t output_rate() const { return resampler_.output_rate(); }
@@ -98,13 +100,13 @@ class Card {
   const Voice& voice(int index) const { return voices_[static_cast<std::size_t>(index)]; }
 
  private:
-  void write_data(std::uint8_t value_high, bool sixteen_bit);
   void write_register(std::uint8_t number, std::uint16_t value);
   void write_voice_register(Voice& v, std::uint8_t number, std::uint16_t value);
   std::uint16_t read_register(std::uint8_t number) const;
   void reset_synthesizer();
   void set_active_voices(int count);
   void run_updates(std::uint64_t count);
+  void drop_stale_output();
   std::uint32_t memory_address() const { return memory_address_ & address_mask; }
 
   // Machine time with 617400 parts to the clock tick, so that card samples (1193181 * voices
@@ -120,12 +122,12 @@ class Card {
   std::uint8_t data_low_latch_ = 0;       // the low data byte, until the high byte completes a write
   std::uint32_t memory_address_ = 0;      // card address of the memory data port
   std::uint8_t reset_ = 0;                // powered on in reset, silent until a driver starts it
-  std::uint8_t mix_control_ = 0x0B;       // inputs and output off, as at power on
+  std::uint8_t mix_control_ = 0x0B;       // inputs and output off until a driver opens them
   MachineTime now_ = 0;
   std::uint64_t next_update_ = 0;         // machine time of the next card sample, in parts
-  std::vector<std::int32_t> accumulators_;
+  std::vector<std::int64_t> accumulators_;
   std::vector<std::int16_t> frames_;
-  std::vector<std::int16_t> earlier_output_;  // output made before the last change of rate, not yet taken
+  std::vector<std::int16_t> earlier_output_;  // output made and not yet taken (at a change of rate, or too much)
   Resampler resampler_;
 };
 

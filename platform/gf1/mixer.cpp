@@ -8,14 +8,14 @@ namespace platform::gf1 {
 
 namespace {
 
-void add_sound(std::int32_t* accumulators, std::int32_t sample, SideGains gains) {
-  accumulators[0] += (sample * gains.left) >> 8;
-  accumulators[1] += (sample * gains.right) >> 8;
+void add_sound(std::int64_t* accumulators, std::int64_t sample, SideGains gains) {
+  accumulators[0] += sample * gains.left;
+  accumulators[1] += sample * gains.right;
 }
 
 }  // namespace
 
-void mix_voice_plain(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates) {
+void mix_voice_plain(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates) {
   for (int i = 0; i < updates; ++i) {
     // A stopped voice keeps sounding the sample it stopped on, so a ramp down after a stop
     // fades out instead of clicking.
@@ -49,25 +49,26 @@ int quiet_run(const Voice& v, int most) {
 // Sounds `count` updates of a voice moving without meeting a bound. Positions only grow or only
 // shrink by `step`, so the loop carries the position in a register and writes it back once.
 template <bool wide, bool backward>
-void mix_run(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int count, SideGains gains) {
+void mix_run(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains) {
   const std::uint32_t step = step_of(v);
   const std::uint8_t control = v.control;
   std::uint32_t position = v.position;
   for (int i = 0; i < count; ++i) {
-    const std::uint32_t address = position >> fraction_bits;
-    const std::int32_t fraction = static_cast<std::int32_t>(position & ((1u << fraction_bits) - 1));
-    std::int32_t here = 0;
-    std::int32_t next = 0;
+    const std::size_t address = position >> fraction_bits;
+    const std::int64_t fraction = position & ((1u << fraction_bits) - 1);
+    std::int64_t sample = 0;
     if constexpr (wide) {
-      here = sample_at(memory, control, address);
-      next = sample_at(memory, control, address + 1);
+      const std::int64_t here = sample_at(memory, control, static_cast<std::uint32_t>(address));
+      const std::int64_t next = sample_at(memory, control, static_cast<std::uint32_t>(address + 1));
+      sample = (here * 512 + (next - here) * fraction) >> 8;
     } else {
-      here = static_cast<std::int8_t>(memory[address]) * 256;
-      next = static_cast<std::int8_t>(memory[address + 1]) * 256;
+      // The same as for 16-bit samples with the factor 256 of 8-bit ones taken out of it.
+      const std::int64_t here = static_cast<std::int8_t>(memory[address]);
+      const std::int64_t next = static_cast<std::int8_t>(memory[address + 1]);
+      sample = here * 512 + (next - here) * fraction;
     }
-    const std::int32_t sample = here + (((next - here) * fraction) >> fraction_bits);
-    accumulators[2 * i] += (sample * gains.left) >> 8;
-    accumulators[2 * i + 1] += (sample * gains.right) >> 8;
+    accumulators[2 * i] += sample * gains.left;
+    accumulators[2 * i + 1] += sample * gains.right;
     position = backward ? position - step : position + step;
   }
   v.position = position;
@@ -78,10 +79,10 @@ void skip_run(Voice& v, int count) {
   v.position = (v.control & voice_backward) ? v.position - distance : v.position + distance;
 }
 
-void mix_held(const Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int count, SideGains gains) {
-  const std::int32_t sample = interpolated_sample(v, memory);
-  const std::int32_t left = (sample * gains.left) >> 8;
-  const std::int32_t right = (sample * gains.right) >> 8;
+void mix_held(const Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains) {
+  const std::int64_t sample = interpolated_sample(v, memory);
+  const std::int64_t left = sample * gains.left;
+  const std::int64_t right = sample * gains.right;
   for (int i = 0; i < count; ++i) {
     accumulators[2 * i] += left;
     accumulators[2 * i + 1] += right;
@@ -89,11 +90,11 @@ void mix_held(const Voice& v, const std::uint8_t* memory, std::int32_t* accumula
 }
 
 // Mixes updates at constant gains (no ramp step falls inside them).
-void mix_steady(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates, SideGains gains) {
+void mix_steady(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates, SideGains gains) {
   const bool silent = gains.left == 0 && gains.right == 0;
   int done = 0;
   while (done < updates) {
-    std::int32_t* acc = accumulators + 2 * done;
+    std::int64_t* acc = accumulators + 2 * done;
     if (!is_running(v)) {
       if (!silent) mix_held(v, memory, acc, updates - done, gains);
       return;
@@ -122,7 +123,7 @@ void mix_steady(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators
 
 }  // namespace
 
-void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int32_t* accumulators, int updates) {
+void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates) {
   int done = 0;
   while (done < updates) {
     int chunk = updates - done;

@@ -24,7 +24,8 @@ Resampler::Resampler(std::uint32_t output_rate) : output_rate_(output_rate) {
                                 std::to_string(lowest_rate) + ".." + std::to_string(highest_rate));
   }
   // Silence before the first card sample, so the first outputs have a history to filter.
-  input_.assign(2 * history, 0);
+  left_.assign(history, 0);
+  right_.assign(history, 0);
   input_base_ = -history;
   set_input_rate(output_rate, 1);
 }
@@ -56,8 +57,8 @@ void Resampler::build_phases() {
   taps_ = 2 * half;
   phase_count_ = static_cast<std::uint32_t>(std::min(step_denominator_, most_phases));
   phases_.assign(static_cast<std::size_t>(phase_count_) * taps_, 0);
+  std::vector<std::int32_t> row(static_cast<std::size_t>(taps_));
   for (std::uint32_t phase = 0; phase < phase_count_; ++phase) {
-    std::int32_t* row = phases_.data() + static_cast<std::size_t>(phase) * taps_;
     const std::int64_t offset_q16 = (std::int64_t{phase} << 16) / phase_count_;
     std::int64_t sum = 0;
     for (int k = 0; k < taps_; ++k) {
@@ -66,50 +67,70 @@ void Resampler::build_phases() {
       sum += row[k];
     }
     // Each row sums to exactly 1, so a constant passes unchanged whatever the phase.
-    std::int64_t rounded_sum = 0;
+    std::int16_t* out = phases_.data() + static_cast<std::size_t>(phase) * taps_;
+    std::int32_t rounded_sum = 0;
     int largest = 0;
     for (int k = 0; k < taps_; ++k) {
-      const std::int64_t scaled = std::int64_t{row[k]} * 65536;
-      row[k] = static_cast<std::int32_t>((scaled + (scaled >= 0 ? sum / 2 : -sum / 2)) / sum);
-      rounded_sum += row[k];
-      if (row[k] > row[largest]) largest = k;
+      const std::int64_t scaled = std::int64_t{row[k]} << 15;
+      out[k] = static_cast<std::int16_t>((scaled + (scaled >= 0 ? sum / 2 : -sum / 2)) / sum);
+      rounded_sum += out[k];
+      if (out[k] > out[largest]) largest = k;
     }
-    row[largest] += static_cast<std::int32_t>(65536 - rounded_sum);
+    out[largest] = static_cast<std::int16_t>(out[largest] + (32768 - rounded_sum));
   }
 }
 
 void Resampler::push(const std::int16_t* frames, std::size_t count) {
-  input_.insert(input_.end(), frames, frames + 2 * count);
+  const std::size_t at = left_.size();
+  left_.resize(at + count);
+  right_.resize(at + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    left_[at + i] = frames[2 * i];
+    right_[at + i] = frames[2 * i + 1];
+  }
 }
 
+namespace {
+
+// The filter's sum: the sum of the magnitudes of a row is below 2, so with 16-bit samples it
+// stays inside 32 bits.
+std::int32_t dot(const std::int16_t* a, const std::int16_t* b, int n) {
+  std::int32_t sum = 0;
+  for (int k = 0; k < n; ++k) sum += std::int32_t{a[k]} * b[k];
+  return sum;
+}
+
+}  // namespace
+
 std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
-  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(input_.size() / 2);
+  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
   const int half = taps_ / 2;
   std::size_t made = 0;
-  while (true) {
-    if (passthrough()) {
-      if (position_ >= input_end) break;
-      const std::size_t at = static_cast<std::size_t>(position_ - input_base_) * 2;
-      pcm.push_back(input_[at]);
-      pcm.push_back(input_[at + 1]);
-    } else {
-      if (position_ + half >= input_end) break;
-      const std::uint64_t phase = position_fraction_ * phase_count_ / step_denominator_;
-      const std::int32_t* row = phases_.data() + phase * taps_;
-      const std::int16_t* in = input_.data() + static_cast<std::size_t>(position_ - half + 1 - input_base_) * 2;
-      std::int64_t left = 0;
-      std::int64_t right = 0;
-      for (int k = 0; k < taps_; ++k) {
-        left += std::int64_t{row[k]} * in[2 * k];
-        right += std::int64_t{row[k]} * in[2 * k + 1];
+  if (passthrough()) {
+    // Equal rates: the card's samples are the output.
+    if (position_ < input_end) {
+      made = static_cast<std::size_t>(input_end - position_);
+      const auto from = static_cast<std::size_t>(position_ - input_base_);
+      const std::size_t at = pcm.size();
+      pcm.resize(at + 2 * made);
+      for (std::size_t i = 0; i < made; ++i) {
+        pcm[at + 2 * i] = left_[from + i];
+        pcm[at + 2 * i + 1] = right_[from + i];
       }
-      pcm.push_back(clamp16((left + 32768) >> 16));
-      pcm.push_back(clamp16((right + 32768) >> 16));
+      position_ = input_end;
     }
-    ++made;
-    position_fraction_ += step_numerator_;
-    position_ += static_cast<std::int64_t>(position_fraction_ / step_denominator_);
-    position_fraction_ %= step_denominator_;
+  } else {
+    while (position_ + half < input_end) {
+      const std::uint64_t phase = position_fraction_ * phase_count_ / step_denominator_;
+      const std::int16_t* row = phases_.data() + phase * taps_;
+      const auto first = static_cast<std::size_t>(position_ - half + 1 - input_base_);
+      pcm.push_back(clamp16((std::int64_t{dot(row, left_.data() + first, taps_)} + 16384) >> 15));
+      pcm.push_back(clamp16((std::int64_t{dot(row, right_.data() + first, taps_)} + 16384) >> 15));
+      ++made;
+      position_fraction_ += step_numerator_;
+      position_ += static_cast<std::int64_t>(position_fraction_ / step_denominator_);
+      position_fraction_ %= step_denominator_;
+    }
   }
   drop_used_input();
   return made;
@@ -118,7 +139,8 @@ std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
 void Resampler::drop_used_input() {
   const std::int64_t unused = position_ - history - input_base_;
   if (unused < 4096) return;
-  input_.erase(input_.begin(), input_.begin() + unused * 2);
+  left_.erase(left_.begin(), left_.begin() + unused);
+  right_.erase(right_.begin(), right_.begin() + unused);
   input_base_ += unused;
 }
 

@@ -26,6 +26,8 @@ class Resampler {
   std::size_t pull(std::vector<std::int16_t>& pcm);
 
   std::uint32_t output_rate() const { return output_rate_; }
+  // Card samples pushed and not yet made into output.
+  std::size_t pending() const { return static_cast<std::size_t>(input_base_ + static_cast<std::int64_t>(left_.size()) - position_); }
   // Card samples the filter needs beyond an output's place before it can make it (0 when the
   // rates are equal): how far the output trails the card.
   int lookahead() const { return passthrough() ? 0 : taps_ / 2; }
@@ -48,8 +50,11 @@ class Resampler {
   std::uint64_t step_denominator_ = 1;
   int taps_ = 0;                              // filter length in input samples
   std::uint32_t phase_count_ = 1;
-  std::vector<std::int32_t> phases_;          // phase_count_ rows of taps_, 16 fraction bits, each row sums to 1
-  std::vector<std::int16_t> input_;           // interleaved; frame 0 is input frame input_base_
+  // phase_count_ rows of taps_, 15 fraction bits, each row summing to exactly 1. Short
+  // coefficients and one array a side make the filter a plain dot product of 16-bit values.
+  std::vector<std::int16_t> phases_;
+  std::vector<std::int16_t> left_;            // card samples; element 0 is card sample input_base_
+  std::vector<std::int16_t> right_;
   std::int64_t input_base_ = 0;
   std::int64_t position_ = 0;                 // next output's place: input frame position_ ...
   std::uint64_t position_fraction_ = 0;       // ... plus position_fraction_ / step_denominator_

@@ -20,7 +20,7 @@ std::int32_t interpolated_sample(const Voice& v, const std::uint8_t* memory) {
   } else if (v.control & voice_loop) {
     next = sample_at(memory, v.control, v.loop_start >> fraction_bits);
   }
-  return here + (((next - here) * fraction) >> fraction_bits);
+  return (here * 512 + (next - here) * fraction) >> 8;
 }
 
 namespace {

@@ -57,6 +57,8 @@ std::int32_t sample_at(const std::uint8_t* memory, std::uint8_t control, std::ui
 
 // The voice's output for this update: linear interpolation between the sample at the position
 // and the next one; the sample after the end address is the loop start, or 0 without a loop.
+// The result has one fraction bit below the 16-bit sample (17 bits), which keeps the
+// interpolation of 8-bit samples exact.
 std::int32_t interpolated_sample(const Voice& v, const std::uint8_t* memory);
 
 // Moves the position one update on, looping, turning round or stopping at the bounds.

@@ -22,8 +22,7 @@ constexpr std::int32_t volume_amplitude(std::int32_t volume12) {
   return (256 + (volume12 & 0xFF)) << (volume12 >> 8);
 }
 
-// A voice's factors for the two sides, 16 bits each (the amplitude without its low 8 bits), so
-// that a 16-bit sample times a factor fits in 32 bits.
+// A voice's amplitudes on the two sides.
 struct SideGains {
   std::int32_t left = 0;
   std::int32_t right = 0;
@@ -32,8 +31,7 @@ struct SideGains {
 constexpr SideGains side_gains(std::uint16_t volume_register, std::uint8_t pan) {
   const std::int32_t volume12 = volume_register >> 4;
   const std::int32_t p = pan & 0x0F;
-  return {volume_amplitude(volume12 - pan_attenuation[p]) >> 8,
-          volume_amplitude(volume12 - pan_attenuation[15 - p]) >> 8};
+  return {volume_amplitude(volume12 - pan_attenuation[p]), volume_amplitude(volume12 - pan_attenuation[15 - p])};
 }
 
 }  // namespace platform::gf1

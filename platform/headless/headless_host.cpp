@@ -38,6 +38,12 @@ MachineTime next_retrace_start(MachineTime t) {
 HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : MachineCore(options, facts) {
   std::string error;
   if (!parse_input_script(options.keys, script_, error)) bad_command_line(error);
+  // Nobody sits at a headless run's menu: without a line to take and without a scripted click or
+  // Escape to answer it, it takes line 1 rather than wait for ever.
+  const bool scripted_answer = std::any_of(script_.begin(), script_.end(), [](const ScriptEvent& e) {
+    return e.kind == ScriptEvent::Kind::click || (e.kind == ScriptEvent::Kind::key && e.scan_code == 0x01);
+  });
+  if (options.resolution == 0 && !scripted_answer) answer_menu_with(headless_default_resolution);
   shots_ = options.shots;
   std::sort(shots_.begin(), shots_.end());
   if (!shots_.empty()) {
@@ -58,6 +64,7 @@ int HeadlessHost::run(const std::function<void(Machine&)>& program) {
   } catch (const StopRequest&) {
     code = 0;
   }
+  restore_system_timer();
   // Shots due at the final instant show the screen as the program left it.
   while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
   if (next_shot_ < shots_.size())

@@ -219,6 +219,11 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
     } catch (const StopRequest&) {
       code = 0;
     }
+    {
+      // The timer thread must not reach the program's scheduler once the program is gone.
+      std::lock_guard interrupts(interrupt_flag_);
+      restore_system_timer();
+    }
     done = true;
   });
 

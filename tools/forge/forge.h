@@ -8,6 +8,8 @@ namespace forge {
 
 // Writes the mesh store, in its stored layout, as a C++ source defining engine::stored_mesh.
 int make_mesh_source(const std::string& out_cpp);
+// Draws every object of the mesh store into DIR/object_NN.png, for looking at the shapes.
+int make_mesh_preview(const std::string& out_dir);
 // Writes the fifteen pictures into the folder.
 int make_pictures(const std::string& out_dir);
 // Writes the three music modules into the folder.

@@ -1,5 +1,6 @@
 // forge: makes the demo's data.
 //   forge mesh OUT.cpp        the mesh store as C++ source
+//   forge mesh-preview DIR    a picture of every object of the mesh store
 //   forge data DIR            the pictures and the music modules
 //   forge --contact-sheet FILE.png [DIR]   all pictures of DIR on one sheet
 #include <cstdio>
@@ -11,6 +12,7 @@ namespace {
 
 int usage(std::FILE* to, int code) {
   std::fputs("usage: forge mesh OUT.cpp\n"
+             "       forge mesh-preview DIR\n"
              "       forge data DIR\n"
              "       forge --contact-sheet FILE.png [DIR]\n", to);
   return code;
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") return usage(stdout, 0);
   if (command == "mesh" && argc == 3) return forge::make_mesh_source(argv[2]);
+  if (command == "mesh-preview" && argc == 3) return forge::make_mesh_preview(argv[2]);
   if (command == "data" && argc == 3) {
     const int pictures = forge::make_pictures(argv[2]);
     return pictures != 0 ? pictures : forge::make_modules(argv[2]);

@@ -32,7 +32,7 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
   const std::string temporary = path + ".zpack-part";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;
   std::error_code error;
   if (written && closed && !permissions_of.empty())
@@ -88,6 +88,13 @@ bool member_header(ByteFile& file, const ArchiveEntry& entry, PackedFile& header
   return header.signature_is(archive_signature) && packed_header_bytes + std::uint64_t{header.stream_bytes} == entry.member_bytes;
 }
 
+// A stored name as it may be shown: bytes outside printable ASCII become '?'.
+std::string printable(std::string_view name) {
+  std::string shown;
+  for (char c : name) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return shown;
+}
+
 std::string lower(std::string_view name) {
   std::string result(name);
   for (char& c : result)
@@ -126,7 +133,7 @@ int list_archive(const std::string& executable) {
   std::printf("%-12s %10s %10s %10s\n", "name", "packed", "unpacked", "offset");
   for (const ArchiveEntry& entry : directory.entries) {
     PackedFile header;
-    const std::string name(entry.name_view());
+    const std::string name = printable(entry.name_view());
     if (!member_header(file, entry, header)) return fail(executable, name + ": the member does not match its entry");
     std::printf("%-12s %10u %10u %10u\n", name.c_str(), entry.member_bytes, header.unpacked_bytes, entry.member_offset);
   }
@@ -145,6 +152,8 @@ int extract_archive(const std::string& executable, const std::string& folder) {
   MemoryFile file(bytes);
   for (const ArchiveEntry& entry : directory.entries) {
     const std::string name(entry.name_view());
+    // The name becomes a path: only a plain DOS file name may, never one that climbs out of DIR.
+    if (archive_name(name) != name) return fail(executable, printable(name) + ": not a DOS file name, not extracted");
     PackedFile header;
     if (!member_header(file, entry, header)) return fail(executable, name + ": the member does not match its entry");
     std::vector<std::uint8_t> unpacked;

@@ -44,15 +44,18 @@ Picture make_cloud_background() {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       Rgb c = sky.at(y * one / size);
-      const std::int32_t cloud = warped_fbm(x * 260, y * 420, 4, 50000, 8);
-      const std::int32_t above = warped_fbm(x * 260, (y - 8) * 420, 4, 50000, 8);
-      const std::int32_t body = smoothstep(30000, 44000, cloud);
-      const std::int32_t light = clamp_unit(one / 2 + (cloud - above) * 12);
+      // Banks of cloud thicken towards the bottom; the light from above falls on the parts whose
+      // density grows downwards, the tops of the banks.
+      const std::int32_t sink = (y - size / 2) * 24;
+      const std::int32_t cloud = warped_fbm(x * 200, y * 380, 4, 40000, 8) + sink;
+      const std::int32_t above = warped_fbm(x * 200, (y - 18) * 380, 4, 40000, 8) + sink - 18 * 24;
+      const std::int32_t body = smoothstep(26000, 44000, cloud);
+      const std::int32_t light = clamp_unit(one / 2 + (cloud - above) * 4);
       const Rgb cloud_colour = mix(rgb8(40, 60, 110), rgb8(170, 200, 235), light);
       c = mix(c, cloud_colour, mul_q16(body, 56000));
       canvas.at(x, y) = c;
     }
-  return quantize("fond2.scf", canvas, 16, 0, 32000);
+  return quantize("fond2.scf", canvas, 16, 0, one);
 }
 
 }  // namespace forge::pictures

@@ -10,6 +10,11 @@
 
 namespace forge::pictures {
 
+// A stroke between two whole pixel positions.
+constexpr Segment pixel_segment(int x0, int y0, int x1, int y1) {
+  return {std::int64_t{x0} * 256, std::int64_t{y0} * 256, std::int64_t{x1} * 256, std::int64_t{y1} * 256};
+}
+
 class DistanceField {
  public:
   // Distances are exact up to `reach` pixels from the strokes and `reach` beyond.

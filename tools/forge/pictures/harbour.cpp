@@ -19,18 +19,23 @@ void paint_sky(Canvas& canvas) {
   const Ramp sky{rgb8(2, 4, 16), rgb8(8, 16, 44), rgb8(20, 40, 78), rgb8(44, 70, 104)};
   for (int y = 0; y < horizon; ++y)
     for (int x = 0; x < width; ++x) {
-      Rgb c = sky.at(y * one / horizon);
       const std::int32_t from_moon = length(x - moon_x, y - moon_y);
-      c = add(c, rgb8(120, 150, 190), mul_q16(glow(from_moon - moon_r, 220), 26000));
-      // Clouds drifting across, silvered on the side facing the moon.
-      const std::int32_t cloud = warped_fbm(x * 180, y * 520, 5, 70000, 3);
-      const std::int32_t body = smoothstep(29000, 42000, cloud);
-      const std::int32_t rim = mul_q16(body, glow(from_moon - moon_r, 260));
-      c = mix(c, rgb8(14, 22, 44), mul_q16(body, 36000));
-      c = add(c, rgb8(150, 170, 200), mul_q16(rim, 22000));
-      canvas.at(x, y) = c;
+      canvas.at(x, y) = add(sky.at(y * one / horizon), rgb8(120, 150, 190), mul_q16(glow(from_moon - moon_r, 220), 26000));
     }
+  // Stars first, so that the clouds pass in front of them.
   scatter_stars(canvas, 0, horizon - 30, 15, 13, 55000);
+  for (int y = 0; y < horizon; ++y)
+    for (int x = 0; x < width; ++x) {
+      // Clouds drifting across in long bands, dark in their bodies and silvered at their edges,
+      // most of all near the moon.
+      const std::int32_t from_moon = length(x - moon_x, y - moon_y);
+      const std::int32_t cloud = warped_fbm(x * 150, y * 640, 5, 80000, 3);
+      const std::int32_t body = smoothstep(27000, 40000, cloud);
+      const std::int32_t lining = mul_q16(smoothstep(24000, 31000, cloud), one - smoothstep(31000, 40000, cloud));
+      const std::int32_t moonlight = glow(from_moon - moon_r, 300);
+      Rgb c = mix(canvas.at(x, y), rgb8(10, 16, 34), mul_q16(body, 44000));
+      canvas.at(x, y) = add(c, rgb8(150, 170, 205), mul_q16(lining, 8000 + mul_q16(moonlight, 40000)));
+    }
   // The moon: a pale disc with darker seas, and a faint shadowed limb.
   for (int y = moon_y - moon_r - 2; y <= moon_y + moon_r + 2; ++y)
     for (int x = moon_x - moon_r - 2; x <= moon_x + moon_r + 2; ++x) {
@@ -63,7 +68,7 @@ void paint_far_shore(Canvas& canvas) {
 // hanging hook. `dir` chooses which way the jib points.
 void add_crane(std::vector<Segment>& s, std::vector<std::vector<Point>>& solids, int base, int ground, int tall,
                int reach, int dir) {
-  auto line = [&](int x0, int y0, int x1, int y1) { s.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
+  auto line = [&](int x0, int y0, int x1, int y1) { s.push_back(pixel_segment(x0, y0, x1, y1)); };
   const int top = ground - tall;
   // Portal legs and the lattice of the tower.
   line(base - 22, ground, base - 8, top + 40);
@@ -115,7 +120,7 @@ void paint_silhouettes(Canvas& canvas) {
   solids.push_back({{540, horizon - 48}, {588, horizon - 48}, {592, horizon - 13}, {536, horizon - 13}});
   solids.push_back({{548, horizon - 58}, {584, horizon - 58}, {584, horizon - 48}, {548, horizon - 48}});
   solids.push_back({{560, horizon - 80}, {574, horizon - 80}, {576, horizon - 58}, {558, horizon - 58}});
-  auto line = [&](int x0, int y0, int x1, int y1) { lattice.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
+  auto line = [&](int x0, int y0, int x1, int y1) { lattice.push_back(pixel_segment(x0, y0, x1, y1)); };
   line(400, horizon - 16, 400, horizon - 96);
   line(400, horizon - 96, 380, horizon - 20);
   line(400, horizon - 96, 548, horizon - 58);

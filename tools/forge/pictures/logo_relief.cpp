@@ -30,8 +30,8 @@ std::vector<std::int32_t> upright_heights() {
   const DistanceField letters(strokes, width, height, 8);
 
   // The frame: a rounded rectangle traced as four strokes, and a wave under the name.
-  std::vector<Segment> frame{{14 * 256, 14 * 256, 307 * 256, 14 * 256}, {307 * 256, 14 * 256, 307 * 256, 187 * 256},
-                             {307 * 256, 187 * 256, 14 * 256, 187 * 256}, {14 * 256, 187 * 256, 14 * 256, 14 * 256}};
+  std::vector<Segment> frame{pixel_segment(14, 14, 307, 14), pixel_segment(307, 14, 307, 187),
+                             pixel_segment(307, 187, 14, 187), pixel_segment(14, 187, 14, 14)};
   for (int x = 40; x < 282; x += 4) {
     const std::int64_t y0 = 172 * 256 + sin_q16(static_cast<std::uint32_t>(x * 1024)) * 4 / 256;
     const std::int64_t y1 = 172 * 256 + sin_q16(static_cast<std::uint32_t>((x + 4) * 1024)) * 4 / 256;
@@ -48,6 +48,9 @@ std::vector<std::int32_t> upright_heights() {
       std::int32_t v = 64 + (brush * 10 >> 16) + (swell * 24 >> 16);
       v += mul_q16(rounded(5 * 256 - letters.at(x, y), 5 * 256), 100);
       v += mul_q16(rounded(3 * 256 - rim.at(x, y), 3 * 256), 40);
+      // A rivet in each corner inside the frame.
+      for (const int cx : {26, 295})
+        for (const int cy : {26, 175}) v += mul_q16(rounded(4 * 256 - length((x - cx) * 256, (y - cy) * 256), 4 * 256), 36);
       h[static_cast<std::size_t>(y) * width + x] = clamp(v, 0, 255);
     }
   return h;

@@ -14,24 +14,28 @@ namespace {
 
 constexpr int width = 640, height = 480;
 
-// Streams of light drawn by the wind: warped noise, stretched along x, made into thin bright
-// filaments where the field crosses the middle of its range.
+// Streams of light drawn by the wind: flow lines every few rows, bent by slow noise so that they
+// sweep and swirl from left to right, each lit in long dashes where gusts pass along it.
 void paint_streams(Canvas& canvas) {
   const Ramp night{rgb8(3, 2, 14), rgb8(8, 10, 40), rgb8(14, 24, 60), rgb8(6, 8, 30)};
+  constexpr std::int32_t spacing = 20 * one;  // rows between flow lines, Q16 pixels
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       Rgb c = night.at(y * one / height);
-      const std::int32_t field = warped_fbm(x * 120, y * 520, 5, 160000, 77);
-      // Distance of the field from a few level lines: thin where the lines crowd.
-      const std::int32_t band = (field * 6) & 0xFFFF;
-      const std::int32_t edge = band < one / 2 ? band : one - band;
-      const std::int32_t filament = one - smoothstep(0, 9000, edge);
-      const std::int32_t fade = mul_q16(smoothstep(10000, 40000, field), one - smoothstep(44000, 60000, field));
-      c = add(c, rgb8(60, 150, 210), mul_q16(filament, mul_q16(fade, 30000)));
       c = add(c, rgb8(80, 40, 150), mul_q16(fbm(x * 90, y * 200, 4, 78), 9000));
+      // The height of the flow line through this pixel, in Q16 pixels.
+      const std::int32_t bend = (fbm(x * 40, y * 70, 4, 77) - one / 2) * 320 + (fbm(x * 160, y * 220, 3, 79) - one / 2) * 30;
+      const std::int32_t flow = y * one + bend;
+      const std::int32_t phase = ((flow % spacing) + spacing) % spacing;
+      const std::int32_t off_line = phase < spacing / 2 ? phase : spacing - phase;
+      const std::int32_t line_index = (flow - phase) / spacing;
+      const std::int32_t gust = smoothstep(31000, 47000, fbm(x * 110, line_index * 40000, 3, 80));
+      const std::int32_t core = one - smoothstep(0, 3 * one / 2, off_line);
+      const std::int32_t halo = one - smoothstep(0, 7 * one, off_line);
+      c = add(c, rgb8(90, 180, 240), mul_q16(gust, mul_q16(core, 34000) + mul_q16(halo, 7000)));
       canvas.at(x, y) = c;
     }
-  scatter_stars(canvas, 0, height, 13, 9, 40000);
+  scatter_stars(canvas, 0, height, 15, 9, 40000);
 }
 
 void paint_name(Canvas& canvas) {

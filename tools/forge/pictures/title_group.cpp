@@ -35,7 +35,7 @@ void paint_far_shore(Canvas& canvas) {
   paint_skyline(canvas, horizon, 12, shore, 31);
   // Cranes: a tower, a jib and its stays, drawn as thin strokes.
   std::vector<Segment> crane;
-  auto line = [&](int x0, int y0, int x1, int y1) { crane.push_back({x0 * 256, y0 * 256, x1 * 256, y1 * 256}); };
+  auto line = [&](int x0, int y0, int x1, int y1) { crane.push_back(pixel_segment(x0, y0, x1, y1)); };
   for (int k = 0; k < 2; ++k) {
     const int base = k == 0 ? 86 : 540, top = horizon - 84 + k * 14, dir = k == 0 ? 1 : -1;
     line(base - 7, horizon - 4, base - 2, top);

@@ -1,0 +1,256 @@
+#include "music/mxm_writer.h"
+
+#include "music/mxm_format.h"
+#include "platform/integer.h"
+
+namespace music {
+namespace {
+
+using platform::store_u16;
+using platform::store_u32;
+
+// Where each sample's values go in the sample block and which card addresses it gets.
+struct SamplePlacement {
+  std::uint32_t start = 0;
+  std::uint32_t loop_start = 0;
+  std::uint32_t end = 0;
+  std::uint8_t mode = 0;
+};
+
+std::string check_song(const MxmSong& song) {
+  if (song.channel_count < 1 || song.channel_count > mxm::max_channels) return "channel count must be 1 to 32";
+  if (song.orders.empty() || song.orders.size() > mxm::max_orders) return "song length must be 1 to 256";
+  if (song.restart >= song.orders.size()) return "restart position past the song's end";
+  if (song.instruments.size() > mxm::max_instruments) return "more than 128 instruments";
+  if (song.patterns.size() > mxm::max_patterns) return "more than 256 patterns";
+  if (song.speed < 1 || song.speed > 31) return "initial speed must be 1 to 31";
+  if (song.tempo < 32) return "initial tempo below 32";
+  for (std::uint8_t p : song.orders)
+    if (p >= song.patterns.size()) return "order table names a missing pattern";
+  for (const MxmPatternData& pattern : song.patterns) {
+    if (pattern.rows < 1 || pattern.rows > mxm::max_rows) return "pattern row count must be 1 to 256";
+    if (pattern.cells.size() > static_cast<std::size_t>(pattern.rows) * song.channel_count)
+      return "pattern has more cells than rows x channels";
+    for (const MxmCell& cell : pattern.cells) {
+      if (cell.note > mxm::note_key_off) return "note above 97";
+      if (cell.effect > mxm::last_effect) return "effect number above 0x33";
+      if (cell.effect >= mxm::extended_effect_base && cell.parameter > 15) return "extended effect value above 15";
+    }
+  }
+  for (const MxmInstrumentData& instrument : song.instruments) {
+    for (std::uint8_t s : instrument.note_to_sample)
+      if (!instrument.samples.empty() && s >= instrument.samples.size()) return "note map names a missing sample";
+    if (instrument.vibrato_waveform > 3) return "auto-vibrato waveform above 3";
+    for (const MxmEnvelopeData* envelope : {&instrument.volume_envelope, &instrument.panning_envelope}) {
+      const std::size_t n = envelope->points.size();
+      if (n > mxm::max_envelope_points) return "envelope with more than 12 points";
+      for (const MxmEnvelopePoint& point : envelope->points)
+        if (point.value > mxm::max_envelope_value) return "envelope value above 64";
+      if (n > 0 && envelope->sustain != mxm::envelope_off && envelope->sustain >= n) return "envelope sustain past its last point";
+      if (n > 0 && envelope->loop_end != mxm::envelope_off &&
+          (envelope->loop_end >= n || envelope->loop_start > envelope->loop_end))
+        return "envelope loop outside its points";
+    }
+    for (const MxmSampleData& sample : instrument.samples) {
+      if (sample.values.empty()) return "sample with no values";
+      if (sample.volume > 64) return "sample volume above 64";
+      if (sample.loop != MxmLoop::none && sample.loop_length > 0 &&
+          static_cast<std::uint64_t>(sample.loop_start) + sample.loop_length > sample.values.size())
+        return "sample loop past the sample's end";
+    }
+  }
+  return {};
+}
+
+std::uint8_t voice_mode(const MxmSampleData& sample) {
+  std::uint8_t mode = sample.sixteen_bit ? mxm::mode_16bit : 0;
+  if (sample.loop != MxmLoop::none && sample.loop_length > 0) {
+    mode |= mxm::mode_loop;
+    if (sample.loop == MxmLoop::ping_pong) mode |= mxm::mode_pingpong;
+  }
+  return mode;
+}
+
+// Card addresses in the units the voice registers count: bytes for 8-bit data, 16-bit values
+// (inside a 256 KB bank) for 16-bit data. `first_byte` is where the sample's values begin.
+SamplePlacement place(const MxmSampleData& sample, std::uint32_t first_byte) {
+  SamplePlacement at;
+  at.mode = voice_mode(sample);
+  const std::uint32_t first = sample.sixteen_bit ? mxm::address16_from_byte(first_byte) : first_byte;
+  const std::uint32_t length = static_cast<std::uint32_t>(sample.values.size());
+  at.start = first;
+  if (at.mode & mxm::mode_loop) {
+    at.loop_start = first + sample.loop_start;
+    at.end = first + sample.loop_start + sample.loop_length;
+  } else {
+    at.loop_start = first;
+    at.end = first + (length > 0 ? length - 1 : 0);
+  }
+  return at;
+}
+
+void write_envelope(std::uint8_t* at, const MxmEnvelopeData& envelope, std::uint16_t off_value) {
+  if (envelope.points.empty()) {
+    at[mxm::last_point_at] = 0;
+    at[mxm::sustain_at] = mxm::envelope_off;
+    at[mxm::loop_start_at] = 0;
+    at[mxm::loop_end_at] = mxm::envelope_off;
+    store_u16(at + mxm::points_at + 2, off_value);
+    return;
+  }
+  at[mxm::last_point_at] = static_cast<std::uint8_t>(envelope.points.size() - 1);
+  at[mxm::sustain_at] = envelope.sustain;
+  at[mxm::loop_start_at] = envelope.loop_start;
+  at[mxm::loop_end_at] = envelope.loop_end;
+  for (std::size_t i = 0; i < envelope.points.size(); ++i) {
+    const bool last = i + 1 == envelope.points.size();
+    store_u16(at + mxm::points_at + 4 * i, last ? 0 : envelope.points[i].ticks_to_next);
+    store_u16(at + mxm::points_at + 4 * i + 2, envelope.points[i].value);
+  }
+}
+
+void pack_pattern(std::vector<std::uint8_t>& out, const MxmPatternData& pattern, std::uint32_t channels) {
+  const std::size_t at = out.size();
+  out.resize(at + 4);
+  store_u32(out.data() + at, pattern.rows);
+  for (std::uint32_t row = 0; row < pattern.rows; ++row) {
+    for (std::uint32_t c = 0; c < channels; ++c) {
+      const std::size_t index = static_cast<std::size_t>(row) * channels + c;
+      if (index >= pattern.cells.size()) break;
+      const MxmCell& cell = pattern.cells[index];
+      std::uint8_t lead = static_cast<std::uint8_t>(c);
+      if (cell.note || cell.instrument) lead |= mxm::lead_note;
+      if (cell.volume) lead |= mxm::lead_volume;
+      if (cell.effect || cell.parameter) lead |= mxm::lead_effect;
+      if (lead == c) continue;
+      out.push_back(lead);
+      if (lead & mxm::lead_note) {
+        out.push_back(cell.note);
+        out.push_back(cell.instrument);
+      }
+      if (lead & mxm::lead_volume) out.push_back(cell.volume);
+      if (lead & mxm::lead_effect) {
+        out.push_back(cell.effect);
+        out.push_back(cell.parameter);
+      }
+    }
+    out.push_back(0);
+  }
+}
+
+}  // namespace
+
+MxmWriteResult write_mxm(const MxmSong& song) {
+  MxmWriteResult result;
+  result.error = check_song(song);
+  if (!result.error.empty()) return result;
+
+  // Sample block layout: all 8-bit samples, padding to 16 bytes, then all 16-bit samples.
+  std::uint32_t count8 = 0;
+  for (const MxmInstrumentData& instrument : song.instruments)
+    for (const MxmSampleData& sample : instrument.samples)
+      if (!sample.sixteen_bit) count8 += static_cast<std::uint32_t>(sample.values.size());
+  count8 = (count8 + 15) & ~15u;
+  std::uint32_t count16 = 0;
+  for (const MxmInstrumentData& instrument : song.instruments)
+    for (const MxmSampleData& sample : instrument.samples)
+      if (sample.sixteen_bit) count16 += static_cast<std::uint32_t>(sample.values.size());
+  count16 = (count16 + 7) & ~7u;
+  const std::uint64_t block_bytes = mxm::sample_block_bytes(count8, count16);
+  if (block_bytes > mxm::card_memory_bytes) {
+    result.error = "sample data larger than the card's 1 MB";
+    return result;
+  }
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(block_bytes), 0);
+
+  std::vector<std::vector<SamplePlacement>> placements(song.instruments.size());
+  std::uint32_t next8 = 0;
+  std::uint32_t next16 = count8;
+  for (std::size_t i = 0; i < song.instruments.size(); ++i) {
+    for (const MxmSampleData& sample : song.instruments[i].samples) {
+      const std::uint32_t length = static_cast<std::uint32_t>(sample.values.size());
+      if (sample.sixteen_bit) {
+        // The card's 16-bit addressing wraps inside a 256 KB bank.
+        if ((next16 >> 18) != ((next16 + 2 * length) >> 18) && length > 0) {
+          result.error = "16-bit sample crosses a 256 KB bank of card memory";
+          return result;
+        }
+        placements[i].push_back(place(sample, next16));
+        for (std::uint32_t v = 0; v < length; ++v)
+          store_u16(block.data() + next16 + 2 * v, static_cast<std::uint16_t>(sample.values[v]));
+        next16 += 2 * length;
+      } else {
+        placements[i].push_back(place(sample, next8));
+        for (std::uint32_t v = 0; v < length; ++v) block[next8 + v] = static_cast<std::uint8_t>(sample.values[v]);
+        next8 += length;
+      }
+    }
+  }
+  if (song.delta_coded) mxm::delta_encode(block.data(), count8, count16);
+
+  std::vector<std::uint8_t>& out = result.bytes;
+  out.assign(mxm::header_bytes, 0);
+  out[0] = 'M';
+  out[1] = 'X';
+  out[2] = 'M';
+  store_u32(&out[mxm::song_length_at], static_cast<std::uint32_t>(song.orders.size()));
+  store_u32(&out[mxm::restart_at], song.restart);
+  store_u32(&out[mxm::channel_count_at], song.channel_count);
+  store_u32(&out[mxm::pattern_count_at], static_cast<std::uint32_t>(song.patterns.size()));
+  store_u32(&out[mxm::instrument_count_at], static_cast<std::uint32_t>(song.instruments.size()));
+  out[mxm::speed_at] = song.speed;
+  out[mxm::tempo_at] = song.tempo;
+  out[mxm::flags_at] = static_cast<std::uint8_t>((song.linear_table ? mxm::flag_linear_table : 0) |
+                                                 (song.keep_channel_panning ? mxm::flag_keep_channel_panning : 0) |
+                                                 (song.delta_coded ? mxm::flag_delta_coded : 0));
+  store_u32(&out[mxm::sample8_count_at], count8);
+  store_u32(&out[mxm::sample16_count_at], count16);
+  std::int32_t low = song.pitch_low;
+  std::int32_t high = song.pitch_high;
+  if (low == 0 && high == 0) {
+    low = song.linear_table ? linear_pitch_low : amiga_pitch_low;
+    high = song.linear_table ? linear_pitch_high : amiga_pitch_high;
+  }
+  store_u32(&out[mxm::pitch_low_at], static_cast<std::uint32_t>(low));
+  store_u32(&out[mxm::pitch_high_at], static_cast<std::uint32_t>(high));
+  for (std::size_t c = 0; c < 32; ++c) out[mxm::panning_at + c] = song.panning[c];
+  for (std::size_t o = 0; o < song.orders.size(); ++o) out[mxm::orders_at + o] = song.orders[o];
+
+  for (std::size_t i = 0; i < song.instruments.size(); ++i) {
+    const MxmInstrumentData& instrument = song.instruments[i];
+    const std::size_t at = out.size();
+    store_u32(&out[mxm::instrument_table_at + 4 * i], static_cast<std::uint32_t>(at));
+    out.resize(at + mxm::instrument_bytes + mxm::sample_bytes * instrument.samples.size(), 0);
+    std::uint8_t* p = &out[at];
+    store_u32(p + mxm::sample_count_at, static_cast<std::uint32_t>(instrument.samples.size()));
+    for (std::size_t n = 0; n < 96; ++n) p[mxm::note_map_at + n] = instrument.note_to_sample[n];
+    store_u16(p + mxm::fadeout_at, instrument.fadeout);
+    p[mxm::vibrato_waveform_at] = instrument.vibrato_waveform;
+    p[mxm::vibrato_sweep_at] = instrument.vibrato_sweep;
+    p[mxm::vibrato_depth_at] = instrument.vibrato_depth;
+    p[mxm::vibrato_rate_at] = instrument.vibrato_rate;
+    write_envelope(p + mxm::volume_envelope_at, instrument.volume_envelope, 64);
+    write_envelope(p + mxm::panning_envelope_at, instrument.panning_envelope, 32);
+    for (std::size_t s = 0; s < instrument.samples.size(); ++s) {
+      const MxmSampleData& sample = instrument.samples[s];
+      const SamplePlacement& placed = placements[i][s];
+      std::uint8_t* r = p + mxm::instrument_bytes + mxm::sample_bytes * s;
+      mxm::store_u24(r + mxm::sample_start_at, placed.start);
+      mxm::store_u24(r + mxm::sample_loop_at, placed.loop_start);
+      mxm::store_u24(r + mxm::sample_end_at, placed.end);
+      r[mxm::sample_mode_at] = placed.mode;
+      r[mxm::sample_volume_at] = sample.volume;
+      r[mxm::sample_panning_at] = sample.panning;
+      store_u16(r + mxm::sample_pitch_at, static_cast<std::uint16_t>(sample.pitch_offset));
+    }
+  }
+  for (std::size_t p = 0; p < song.patterns.size(); ++p) {
+    store_u32(&out[mxm::pattern_table_at + 4 * p], static_cast<std::uint32_t>(out.size()));
+    pack_pattern(out, song.patterns[p], song.channel_count);
+  }
+  store_u32(&out[mxm::sample_block_at], static_cast<std::uint32_t>(out.size()));
+  out.insert(out.end(), block.begin(), block.end());
+  return result;
+}
+
+}  // namespace music

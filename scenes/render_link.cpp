@@ -1,0 +1,40 @@
+#include "scenes/render_link.h"
+
+#include "display/display_keys.h"
+#include "display/video.h"
+
+namespace scenes {
+
+namespace {
+
+class DisplayFrameEnd final : public engine::FrameEnd {
+ public:
+  explicit DisplayFrameEnd(startup::Demo& demo) : demo_(demo) {}
+  void present() override { display::present_frame(demo_.display, demo_.machine); }
+  void wait_retrace() override { display::wait_vertical_retrace(demo_.machine); }
+  void check_keys() override {
+    if (display::check_display_keys(demo_.display, demo_.machine, demo_.scheduler) ==
+        display::DisplayKey::resolution_changed)
+      link_engine_to_display(demo_);
+  }
+
+ private:
+  startup::Demo& demo_;
+};
+
+}  // namespace
+
+void link_engine_to_display(startup::Demo& demo) {
+  const display::PublishedGeometry& p = demo.display.published;
+  demo.engine.geometry = {p.width, p.height, p.right_bound, static_cast<std::int16_t>(p.screen_centre_x),
+                          static_cast<std::int16_t>(p.screen_centre_y), static_cast<std::uint32_t>(p.projection_scale_x),
+                          static_cast<std::uint32_t>(p.projection_scale_y), p.vga_mode_active};
+  demo.engine.frame_buffer = demo.display.frame_buffer;
+}
+
+void render_3d_frame(startup::Demo& demo) {
+  DisplayFrameEnd frame_end(demo);
+  engine::render_frame(demo.engine, frame_end);
+}
+
+}  // namespace scenes
