@@ -69,7 +69,7 @@ TEST(SharingVideo, AHeadlessRunGivesOneFrameForEveryRetraceEdgeBeforeItsEndAndTh
     double until;
     int frames;  // edges before the end: one ending on an edge does not show it
   };
-  for (const Case c : {Case{2.0, 140}, Case{0.51, 36}, Case{0.5, 35}}) {
+  for (const Case c : {Case{2.0, 140}, Case{1.0, 70}, Case{0.51, 36}}) {
     const std::string file = render(dir + "/run-" + std::to_string(c.frames) + ".mp4", c.until);
     EXPECT_EQ(probe(file, "v:0", "nb_read_frames"), std::to_string(c.frames)) << c.until;
     EXPECT_EQ(probe(file, "v:0", "r_frame_rate"), "70/1") << c.until;
@@ -81,12 +81,12 @@ TEST(SharingVideo, AHeadlessRunGivesOneFrameForEveryRetraceEdgeBeforeItsEndAndTh
 
 TEST(SharingVideo, FrameKShowsTheScreenAsItStoodAtRetraceEdgeK) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  const std::string file = render(test_support::scratch_dir("sharing-video-frames") + "/greys.mp4", 0.5);
+  const std::string file = render(test_support::scratch_dir("sharing-video-frames") + "/greys.mp4", 1.0);
   // Each frame shrunk to one pixel.
   const std::string pixels =
       output_of("ffmpeg -v error -i '" + file + "' -vf scale=1:1:flags=area -f rawvideo -pix_fmt rgb24 -");
-  ASSERT_EQ(pixels.size(), 35u * 3);
-  for (std::uint64_t k = 0; k < 35; ++k) {
+  ASSERT_EQ(pixels.size(), 70u * 3);
+  for (std::uint64_t k = 0; k < 70; ++k) {
     // Until edge k the program had drawn for the edges before it (and frame 0 shows its first
     // drawing); the codec may move a grey by a few levels, a neighbour is 16 away.
     const int dac = grey_of(k == 0 ? 0 : k - 1);

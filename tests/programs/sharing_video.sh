@@ -27,8 +27,15 @@ for name in 'a;b $(x).mp4' '-y.mp4' 'pipe:1.mp4' "it's \`here\` & | > now.mkv"; 
   "$zephyra" --headless --until 0.5 --video "$name" > /dev/null 2> ../err.txt || fail "--video '$name' exited $?: $(cat ../err.txt)"
   [ "$(ls -A)" = "$name" ] || fail "--video '$name' made these files instead: $(ls -A | tr '\n' ' ')"
   [ "$(streams "./$name")" = "audio video " ] || fail "'$name' does not hold one picture and one sound stream"
+  [ ! -s ../err.txt ] || fail "--video wrote to standard error when it is not a terminal: $(cat ../err.txt)"
   cd .. && rm -rf run
 done
+
+# On a terminal the render says how far it has come.
+if command -v script > /dev/null; then
+  script -qfc "'$zephyra' --headless --until 0.5 --video '$work/progress.mp4' > /dev/null" /dev/null > "$work/tty.txt"
+  grep -q 'video 100% (0.5 s of 0.5 s)' "$work/tty.txt" || fail "no progress line on a terminal: $(cat "$work/tty.txt")"
+fi
 
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$zephyra" --until 0.5 --video "$work/desktop.mp4" > /dev/null ||
   fail "the desktop host's --video exited $?"
