@@ -27,18 +27,6 @@ constexpr std::uint32_t audio_queue_limit = 44100 / 4;
   throw ProgramExit{code};
 }
 
-// How wide the picture of a w x h mode stands on a screen, as a w:h ratio.
-void display_aspect(int w, int h, bool correction, int& aw, int& ah) {
-  if (correction && h * 8 == w * 5) {
-    // 320x200 and the 640x400 text screen filled a 4:3 monitor.
-    aw = 4;
-    ah = 3;
-    return;
-  }
-  aw = w;
-  ah = h;
-}
-
 SDL_Rect letterbox(int window_w, int window_h, int aw, int ah) {
   SDL_Rect r{0, 0, window_w, window_h};
   if (static_cast<long long>(window_w) * ah > static_cast<long long>(window_h) * aw) {
@@ -288,7 +276,7 @@ void DesktopHost::handle_event(const SDL_Event& event) {
       int window_w = 0, window_h = 0;
       SDL_GetWindowSize(window_, &window_w, &window_h);
       if (shown_.width == 0 || window_w == 0 || window_h == 0) break;
-      display_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
+      screen_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
       const SDL_Rect r = letterbox(window_w, window_h, aw, ah);
       const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
       const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
@@ -390,7 +378,7 @@ void DesktopHost::present() {
 
   int window_w = 0, window_h = 0, aw = 0, ah = 0;
   SDL_GetRendererOutputSize(renderer_, &window_w, &window_h);
-  display_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
+  screen_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
   const SDL_Rect dest = letterbox(window_w, window_h, aw, ah);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
