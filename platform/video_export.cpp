@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/wav_file.h"
 
@@ -84,6 +85,12 @@ VideoExport::~VideoExport() {
 }
 
 bool VideoExport::start(const std::string& path, ModeSize size, std::string& error) {
+  // A folder that cannot take the file is said at once, not after ffmpeg has started.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
+    error = std::string("cannot write ").append(path).append(": ").append(std::strerror(errno));
+    return false;
+  }
   const char* path_variable = std::getenv("PATH");
   const std::string ffmpeg = find_on_path("ffmpeg", path_variable ? path_variable : "/usr/bin:/bin");
   if (ffmpeg.empty()) {

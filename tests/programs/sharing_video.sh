@@ -19,6 +19,12 @@ if ! command -v ffmpeg > /dev/null || ! command -v ffprobe > /dev/null; then
   echo "sharing_video: ffmpeg is not installed; skipping the videos"
   exit 0
 fi
+set +e
+"$zephyra" --headless --video "$work/no-such-folder/v.mp4" > /dev/null 2> "$work/err.txt"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "--video into a missing folder exited $code, not 1"
+[ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "--video into a missing folder: not a one-line message: $(cat "$work/err.txt")"
+
 streams() { ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$1" | sort | tr '\n' ' '; }
 
 cd "$work"
