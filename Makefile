@@ -4,11 +4,13 @@ JOBS       ?= $(shell nproc)
 RUN_DIR    ?= run
 ARGS       ?=
 PREFIX     ?= /usr/local
+PREVIEW    ?= preview.png
+PREVIEW_RESOLUTION ?= 2
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
 
-.PHONY: all deps configure build run test bench sanitize fuzz install package clean
+.PHONY: all deps configure build run test bench sanitize fuzz install package preview clean
 
 all: build
 
@@ -62,6 +64,10 @@ install: build
 # A Debian package of the same files, installed under /usr.
 package: build
 	@cd $(BUILD) && cpack -G DEB > /dev/null && echo "zephyra: package $$(pwd)/$$(ls -t zephyra_*.deb | head -n 1)"
+
+# A contact sheet of the whole demo: a few shots of every scene at PREVIEW_RESOLUTION.
+preview: build
+	@scripts/preview.sh $(BUILD) $(PREVIEW_RESOLUTION) $(PREVIEW)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -44,6 +44,11 @@ foreach(size ${zephyra_icon_sizes})
 endforeach()
 add_custom_target(zephyra_packaging ALL DEPENDS ${zephyra_packaging}/zephyra.1.gz ${zephyra_icons})
 
+# make preview's contact sheet (scripts/preview.sh takes the shots).
+add_executable(make_sheet ${PROJECT_SOURCE_DIR}/packaging/make_sheet.cpp)
+target_link_libraries(make_sheet PRIVATE zephyra_platform)
+set_target_properties(make_sheet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
 install(FILES ${zephyra_packaging}/zephyra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zephyra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
