@@ -1,10 +1,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "platform/screen_shot.h"
@@ -24,6 +24,14 @@ void push_key(SDL_Scancode code, bool down) {
 std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "shot-" 8 digits "-" 6 digits "-" digits ".png"; '9' in the pattern stands for any digit.
+bool matches(const std::string& name, const std::string& pattern) {
+  if (name.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != pattern[i]) return false;
+  return true;
 }
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
@@ -61,7 +69,10 @@ TEST(SharingScreenshot, F12SavesTheShownScreenAsADatedPngAndTheDemoNeverSeesTheK
   for (const auto& entry : std::filesystem::directory_iterator(options.shot_dir)) shots.push_back(entry.path());
   ASSERT_EQ(shots.size(), 1u);
   const std::string name = shots[0].filename().string();
-  EXPECT_TRUE(std::regex_match(name, std::regex(R"(shot-20\d{6}-\d{6}-\d+\.png)"))) << name;
+  const std::size_t fixed = std::string("shot-20260102-030405-.png").size();
+  ASSERT_GT(name.size(), fixed) << name;
+  const std::size_t digits = name.size() - fixed;
+  EXPECT_TRUE(matches(name, "shot-20999999-999999-" + std::string(digits, '9') + ".png")) << name;
   EXPECT_NE(out.find("saved as " + shots[0].string()), std::string::npos) << out;
   const std::string png = contents(shots[0].string());
   ASSERT_GT(png.size(), 24u);
