@@ -152,12 +152,9 @@ bool VideoExport::start(const std::string& path, ModeSize size, std::string& err
 }
 
 void VideoExport::queue(Stream& stream, const std::uint8_t* bytes, std::size_t count) {
-  if (broken_ || !is_open()) return;
-  if (stream.sent == stream.pending.size()) {
-    stream.pending.clear();
-    stream.sent = 0;
-  }
-  stream.pending.insert(stream.pending.end(), bytes, bytes + count);
+  if (broken_ || !is_open() || count == 0) return;
+  stream.chunks.emplace_back(bytes, bytes + count);
+  stream.bytes_waiting += count;
   pump(frames_in_flight * frame_bytes_);
 }
 
@@ -196,9 +193,18 @@ void VideoExport::pump(std::size_t limit) {
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       Stream& s = *streams[i];
-      const ssize_t written = write(s.fd, s.pending.data() + s.sent, s.waiting());
-      if (written > 0) s.sent += static_cast<std::size_t>(written);
-      else if (written < 0 && errno != EAGAIN && errno != EINTR) broken_ = true;  // ffmpeg has gone
+      const std::vector<std::uint8_t>& chunk = s.chunks.front();
+      const ssize_t written = write(s.fd, chunk.data() + s.front_sent, chunk.size() - s.front_sent);
+      if (written < 0) {
+        if (errno != EAGAIN && errno != EINTR) broken_ = true;  // ffmpeg has gone
+        continue;
+      }
+      s.front_sent += static_cast<std::size_t>(written);
+      s.bytes_waiting -= static_cast<std::size_t>(written);
+      if (s.front_sent == chunk.size()) {
+        s.chunks.pop_front();
+        s.front_sent = 0;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -49,11 +50,14 @@ class VideoExport {
   bool finish(std::string& error);
 
  private:
+  // What is still to go down one pipe: the chunks as they were queued, the first one partly
+  // written, so that nothing sent is kept and nothing waiting is moved.
   struct Stream {
     int fd = -1;
-    std::vector<std::uint8_t> pending;
-    std::size_t sent = 0;  // bytes of pending already written
-    std::size_t waiting() const { return pending.size() - sent; }
+    std::deque<std::vector<std::uint8_t>> chunks;
+    std::size_t front_sent = 0;  // bytes of the first chunk already written
+    std::size_t bytes_waiting = 0;
+    std::size_t waiting() const { return bytes_waiting; }
   };
 
   void queue(Stream& stream, const std::uint8_t* bytes, std::size_t count);
