@@ -6,6 +6,7 @@ ARGS       ?=
 PREFIX     ?= /usr/local
 PREVIEW    ?= preview.png
 PREVIEW_RESOLUTION ?= 2
+PREVIEW_BOX ?= 256
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
@@ -67,7 +68,7 @@ package: build
 
 # A contact sheet of the whole demo: a few shots of every scene at PREVIEW_RESOLUTION.
 preview: build
-	@scripts/preview.sh $(BUILD) $(PREVIEW_RESOLUTION) $(PREVIEW)
+	@scripts/preview.sh $(BUILD) $(PREVIEW_RESOLUTION) $(PREVIEW) $(PREVIEW_BOX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

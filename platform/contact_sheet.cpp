@@ -50,6 +50,24 @@ void draw_text(RgbImage& sheet, const std::string& text, int left, int top, int 
 
 }  // namespace
 
+std::size_t pick_visible(const std::vector<const RgbImage*>& candidates) {
+  constexpr double enough_light = 12.0;  // mean of the three components, 0..255
+  std::size_t brightest = 0;
+  double best = -1;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::vector<std::uint8_t>& rgb = candidates[i]->rgb;
+    std::uint64_t sum = 0;
+    for (std::uint8_t c : rgb) sum += c;
+    const double mean = rgb.empty() ? 0.0 : static_cast<double>(sum) / static_cast<double>(rgb.size());
+    if (mean >= enough_light) return i;
+    if (mean > best) {
+      best = mean;
+      brightest = i;
+    }
+  }
+  return brightest;
+}
+
 SheetLayout sheet_layout(std::size_t shots, int columns, int box_width) {
   SheetLayout l;
   l.columns = std::max(1, columns);

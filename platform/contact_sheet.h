@@ -28,6 +28,9 @@ struct SheetLayout {
 };
 
 SheetLayout sheet_layout(std::size_t shots, int columns, int box_width);
+// Which of several shots for one cell to show: the first with enough light to look at, else the
+// brightest. A fade or the black between two pages says nothing on a contact sheet.
+std::size_t pick_visible(const std::vector<const RgbImage*>& candidates);
 RgbImage contact_sheet(const std::vector<SheetShot>& shots, int columns, int box_width);
 
 }  // namespace platform

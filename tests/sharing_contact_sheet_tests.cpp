@@ -52,6 +52,20 @@ TEST(SharingContactSheet, AModeOfAnotherShapeIsCentredInItsBoxBetweenBlackBars) 
   EXPECT_EQ(at(sheet, 8 + 248, 8 + 96), (std::array<std::uint8_t, 3>{0, 0, 0}));
 }
 
+TEST(SharingContactSheet, ACellShowsTheFirstShotWithSomethingToSeeElseTheBrightest) {
+  const platform::RgbImage black = solid(4, 4, 0, 0, 0), dim = solid(4, 4, 6, 6, 6), lit = solid(4, 4, 90, 40, 10);
+  struct Case {
+    std::vector<const platform::RgbImage*> candidates;
+    std::size_t picked;
+  };
+  const Case cases[] = {
+      {{&lit, &black}, 0},       {{&black, &lit}, 1}, {{&black, &dim, &lit}, 2},
+      {{&black, &dim, &black}, 1},  // all in a fade: the least dark
+      {{&black, &black}, 0},     {{&lit}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::pick_visible(c.candidates), c.picked);
+}
+
 TEST(SharingContactSheet, APngReadsBackAsItWasWritten) {
   const std::string path = test_support::scratch_dir("sharing-png") + "/round.png";
   platform::RgbImage image{3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}};
