@@ -60,6 +60,10 @@ expect 0 --wav "$work/whole.wav" "$module"
 frames=$((($(stat -c %s "$work/whole.wav") - 44) / 4))
 [ "$frames" -gt $((44100 * 5)) ] && [ "$frames" -lt $((44100 * 10)) ] || fail "the whole song is $frames frames"
 
+# With --seconds the song repeats as it repeats itself, for as long as asked.
+expect 0 --wav "$work/longer.wav" --seconds 12 "$module"
+[ "$(stat -c %s "$work/longer.wav")" -eq $((44 + 12 * 44100 * 4)) ] || fail "12 seconds of a shorter song are not 12 seconds"
+
 # In real time (a dummy sound device): the order and row on one line, written over at each row
 # (this module's rows last about 1.7 seconds).
 SDL_AUDIODRIVER=dummy expect 0 --seconds 4 "$module"

@@ -35,7 +35,7 @@ const char* const usage =
 struct Command {
   std::string file;
   std::string wav;
-  platform::MachineTime length = longest_song;
+  platform::MachineTime length = 0;  // 0: to the end of the song
   bool help = false;
   std::string error;  // empty when the command line is good
 };
@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
   mxmplay::Playback playback;
   playback.module = std::move(file.bytes);
   playback.name = command.file;
+  playback.stop_at_song_end = command.length == 0;
   platform::Options options;
   options.echo_console = false;  // the player's refusal goes to standard error, below
-  options.until = command.length;
+  options.until = command.length != 0 ? command.length : longest_song;
   options.wav = command.wav;
   // The card is announced the way the hosts announce it, whatever this shell's environment says.
   const platform::HostFacts facts;

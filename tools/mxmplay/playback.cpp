@@ -37,7 +37,7 @@ void play_module(platform::Machine& machine, Playback& playback) {
     if (player.ticks_played == ticks_seen) continue;
     ticks_seen = player.ticks_played;
     if (!player.row_read) continue;
-    if (end.reached(player)) break;
+    if (end.reached(player) && playback.stop_at_song_end) break;
     if (playback.on_row) playback.on_row(player);
   }
   music::stop_music(music);

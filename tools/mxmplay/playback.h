@@ -28,13 +28,16 @@ class SongEnd {
 struct Playback {
   std::vector<std::uint8_t> module;  // the MXM image, copied into the machine's memory
   std::string name;                  // for the player's messages
+  // Whether the end of the song ends the run; otherwise the song repeats as it repeats itself
+  // until the host's --until.
+  bool stop_at_song_end = true;
   // Called whenever a tick has read a new row.
   std::function<void(const music::PlayerState&)> on_row;
   // Filled in by play_module.
   bool refused = false;
 };
 
-// Plays until the song ends; the host's --until (or a stop request) may end it sooner.
+// Plays until the song ends (or for ever); the host's --until or a stop request ends it sooner.
 void play_module(platform::Machine& machine, Playback& playback);
 
 }  // namespace mxmplay
