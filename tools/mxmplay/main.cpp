@@ -40,6 +40,15 @@ struct Command {
   std::string error;  // empty when the command line is good
 };
 
+void set_option(Command& command, const std::string& name, const std::string& value) {
+  if (name == "--wav") {
+    command.wav = value;
+    if (value.empty()) command.error = "--wav needs a file name";
+  } else if (!platform::parse_seconds(value, command.length) || command.length == 0) {
+    command.error = "--seconds: '" + value + "' is not a number of seconds above 0";
+  }
+}
+
 Command parse_command(const std::vector<std::string>& args) {
   Command command;
   for (std::size_t i = 0; i < args.size() && command.error.empty(); ++i) {
@@ -54,12 +63,11 @@ Command parse_command(const std::vector<std::string>& args) {
     if (name == "--help" || name == "-h") {
       command.help = true;
     } else if (name == "--wav" || name == "--seconds") {
-      if (!has_value && i + 1 < args.size()) value = args[++i];
-      else if (!has_value) command.error = "option '" + name + "' needs a value";
-      if (name == "--wav") command.wav = value;
-      else if (!platform::parse_seconds(value, command.length) || command.length == 0)
-        command.error = "--seconds: '" + value + "' is not a number of seconds above 0";
-      if (name == "--wav" && value.empty() && command.error.empty()) command.error = "--wav needs a file name";
+      if (!has_value && i + 1 == args.size()) {
+        command.error = "option '" + name + "' needs a value";
+        break;
+      }
+      set_option(command, name, has_value ? value : args[++i]);
     } else if (name.size() > 1 && name[0] == '-') {
       command.error = "unknown option '" + name + "'";
     } else if (command.file.empty()) {
@@ -134,7 +142,9 @@ int main(int argc, char** argv) {
   try {
     if (!command.wav.empty()) {
       platform::HeadlessHost host(options, facts);
-      return play_on(host, playback);
+      const int code = play_on(host, playback);
+      if (code != 0) std::remove(command.wav.c_str());  // no WAV of a module that did not play
+      return code;
     }
     mxmplay::LiveHost host(options, facts);
     bool shown = false;
