@@ -37,9 +37,11 @@ expect 2 one.xm two.xm
 
 expect 1 "$work/absent.mxm"
 head -c 3000 /dev/urandom > "$work/noise.mxm"
-expect 1 --wav "$work/noise.wav" "$work/noise.mxm"
+echo "kept" > "$work/kept.wav"
+expect 1 --wav "$work/kept.wav" "$work/noise.mxm"
 grep -q 'noise.mxm: music module refused' "$work/err" || fail "the refusal does not name the module: $(cat "$work/err")"
-[ ! -e "$work/noise.wav" ] || fail "a refused module left a WAV file"
+[ "$(cat "$work/kept.wav")" = kept ] || fail "a refused module overwrote the WAV file named"
+[ "$(ls "$work" | grep -c partial)" -eq 0 ] || fail "a refused module left a partial WAV behind"
 expect 1 "$work/noise.mxm"
 printf 'Extended Module: but nothing after' > "$work/short.xm"
 expect 1 --wav "$work/short.wav" "$work/short.xm"

@@ -123,7 +123,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mxmplay: %s: %s\n", command.file.c_str(), file.error.c_str());
     return 1;
   }
-  if (!command.wav.empty() && !std::ofstream(command.wav, std::ios::binary)) {
+  // The render goes to a file beside OUT and takes OUT's name once it is whole, so a module that
+  // does not play leaves an existing OUT as it was.
+  const std::string partial_wav = command.wav.empty() ? "" : command.wav + ".partial";
+  if (!partial_wav.empty() && !std::ofstream(partial_wav, std::ios::binary)) {
     std::fprintf(stderr, "mxmplay: %s: cannot write\n", command.wav.c_str());
     return 1;
   }
@@ -135,15 +138,19 @@ int main(int argc, char** argv) {
   platform::Options options;
   options.echo_console = false;  // the player's refusal goes to standard error, below
   options.until = command.length != 0 ? command.length : longest_song;
-  options.wav = command.wav;
+  options.wav = partial_wav;
   // The card is announced the way the hosts announce it, whatever this shell's environment says.
   const platform::HostFacts facts;
   platform::install_stop_signals();
   try {
     if (!command.wav.empty()) {
       platform::HeadlessHost host(options, facts);
-      const int code = play_on(host, playback);
-      if (code != 0) std::remove(command.wav.c_str());  // no WAV of a module that did not play
+      int code = play_on(host, playback);
+      if (code == 0 && std::rename(partial_wav.c_str(), command.wav.c_str()) != 0) {
+        std::fprintf(stderr, "mxmplay: %s: cannot write\n", command.wav.c_str());
+        code = 1;
+      }
+      if (code != 0) std::remove(partial_wav.c_str());
       return code;
     }
     mxmplay::LiveHost host(options, facts);
