@@ -1,6 +1,7 @@
 // What the scenes share beyond the demo's subsystems: the way they reach the music player.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -17,8 +18,16 @@ struct MusicControl {
   std::function<void()> stop;
 };
 
+// The bump-lit picture's buffers: made at the end of the pair scene, lit by the bump scene, released
+// by the trio scene.
+struct BumpBuffers {
+  std::uint8_t* normals = nullptr;  // two slope words per pixel of the 322x202 picture
+  std::uint8_t* screen = nullptr;   // the 320x200 output
+};
+
 struct SceneState {
   MusicControl music;
+  BumpBuffers bump;
 };
 
 }  // namespace scenes

@@ -1,5 +1,6 @@
 #include "startup/scene_runner.h"
 
+#include "scenes/picture_pages.h"
 #include "scenes/scene_ops.h"
 #include "scenes/scene_start_up.h"
 #include "startup/start_menu.h"
@@ -9,12 +10,10 @@ namespace startup {
 namespace {
 
 // Each call is filled in by the subsystem that brings it.
-void title_scene(Demo&) {}
 void pair_scene(Demo&) {}
 void bump_and_trio_scenes(Demo&) {}
 void skull_scene(Demo&) {}
 void surface_scene(Demo&) {}
-void credits_scene(Demo&) {}
 
 void trace_scene(Demo& demo, const char* name) {
   demo.machine.trace(std::string("scene name=") + name);
@@ -30,7 +29,7 @@ void run_scenes(Demo& demo) {
     demo.display.resolution_choice = run_start_menu(demo.machine, demo.menu);
     demo.scheduler.install_scheduler();
     trace_scene(demo, "title_scene");
-    title_scene(demo);
+    scenes::title_scene(demo, demo.scenes);
     trace_scene(demo, "pair_scene");
     pair_scene(demo);
     trace_scene(demo, "bump_scene");
@@ -40,7 +39,7 @@ void run_scenes(Demo& demo) {
     trace_scene(demo, "surface_scene");
     surface_scene(demo);
     trace_scene(demo, "credits_scene");
-    credits_scene(demo);
+    scenes::credits_scene(demo, demo.scenes);
   } catch (const platform::StopRequest&) {
     // The window was closed, a stop signal came or --until was reached: end as Escape does.
   }

@@ -151,7 +151,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0x8360799f3f05b2e9ull},
-      {"eyemap.scf", 0x04caf6e1e780f4ceull},
+      {"eyemap.scf", 0xca9de3819c2ad6f6ull},
       {"surfmap.scf", 0x763d6642be7ffefcull},
       {"fond1.scf", 0x6a0cfbff239d4a47ull},
       {"fond2.scf", 0x937f75c928bcbf97ull},

@@ -497,15 +497,8 @@ struct LookMaps {
       std::copy(picture.colours.begin(), picture.colours.begin() + 24, skull_colours.begin());
     }
     if (picture.load("eyemap.scf")) {
-      // Painted as a disc round the pupil; the eye's coordinates read it unrolled round the pupil.
-      for (int v = 0; v < 512; ++v) {
-        for (int u = 0; u < 512; ++u) {
-          const double r = std::min(v, 255), a = u * 6.2831853 / 512;
-          const int x = std::clamp(static_cast<int>(256 + r * std::cos(a)), 0, 511);
-          const int y = std::clamp(static_cast<int>(256 + r * std::sin(a)), 0, 511);
-          eye[v * 512 + u] = static_cast<std::uint8_t>(picture.pixels[y * 512 + x] + 8);
-        }
-      }
+      // Painted unrolled round the pupil, as the eye's coordinates read it.
+      for (std::size_t i = 0; i < eye.size(); ++i) eye[i] = static_cast<std::uint8_t>(picture.pixels[i] + 8);
       std::copy(picture.colours.begin(), picture.colours.begin() + 24, skull_colours.begin() + 24);
     }
     if (picture.load("star_map.scf")) stars = picture.pixels, star_colours = picture.colours;

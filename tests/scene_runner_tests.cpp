@@ -9,9 +9,10 @@
 
 namespace {
 
+// The calls from the last one named `first` on.
 std::vector<std::string> calls_from(const std::vector<std::string>& calls, const std::string& first) {
-  const auto start = std::find(calls.begin(), calls.end(), first);
-  return std::vector<std::string>(start, calls.end());
+  const auto last = std::find(calls.rbegin(), calls.rend(), first);
+  return last == calls.rend() ? std::vector<std::string>{} : std::vector<std::string>(std::prev(last.base()), calls.end());
 }
 
 TEST(SceneRunner, ShutdownRestoresTheScreenAndTheTimerInOrder) {

@@ -1,6 +1,7 @@
-// eyemap.scf: an eyeball in eight colours. Layout: the pupil and the iris are centred on the
-// map (256, 256), pupil radius 46, iris radius 118; white sclera fills the rest, with faint red
-// veins running in from the edges towards the iris.
+// eyemap.scf: an eyeball in eight colours, unrolled around its pupil the way the eyeball's
+// texture coordinates read it: the row v is the distance from the centre of the pupil (0..46
+// pupil, 46..118 iris, white sclera beyond, to the back of the ball at 511), the column u the
+// angle around it (512 to the turn). Painted as a disc, then read through that unrolling.
 #include "tools/forge/pictures/noise.h"
 #include "tools/forge/pictures/pictures.h"
 #include "tools/forge/pictures/quantize.h"
@@ -26,10 +27,14 @@ Rgb dac_rgb(const Dac& d) { return {d.r * 1040, d.g * 1040, d.b * 1040}; }
 Picture make_eye_map() {
   const std::vector<Dac>& colours = eye_colours();
   Canvas canvas(size, size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const std::int32_t r = length((x - centre) * 256, (y - centre) * 256) / 256;
-      const std::uint32_t angle = atan2_turn(y - centre, x - centre);
+  for (int v = 0; v < size; ++v)
+    for (int u = 0; u < size; ++u) {
+      // The point of the painted disc this texel shows.
+      const std::uint32_t turn = static_cast<std::uint32_t>(u) * 128;  // 65536 to the turn
+      const int x = centre + static_cast<int>((static_cast<std::int64_t>(v) * cos_q16(turn)) >> 16);
+      const int y = centre + static_cast<int>((static_cast<std::int64_t>(v) * sin_q16(turn)) >> 16);
+      const std::int32_t r = v;
+      const std::uint32_t angle = turn;
       Rgb c;
       if (r < iris + 6) {
         // Fibres: noise along the angle only, finely, and a little along the radius.
@@ -54,7 +59,7 @@ Picture make_eye_map() {
       // The window's reflection on the cornea, up and left of the pupil.
       const std::int32_t glint = length((x - centre + 44) * 256, (y - centre + 50) * 256 * 3 / 2) / 256;
       c = mix(c, dac_rgb(colours[7]), one - smoothstep(13, 16, glint));
-      canvas.at(x, y) = c;
+      canvas.at(u, v) = c;
     }
   return with_palette("eyemap.scf", canvas, colours, 40000);
 }
