@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# mxmplay from the outside: its command line, its refusals (exit code and one line), renders of an
-# XM module converted on the way in (the same bytes every run, as long as asked, the same as the
-# xm2mxm conversion gives) and a short play in real time showing order and row.
+# mxmplay from the outside: its command line, its refusals (exit code and one line), renders (the
+# same bytes every run, as long as asked; an XM module converted on the way in sounds as its
+# xm2mxm conversion does) and a short play in real time showing order and row.
 set -euo pipefail
 build=$1
 source_dir=$2
@@ -45,6 +45,14 @@ grep -q 'noise.mxm: music module refused' "$work/err" || fail "the refusal does 
 expect 1 "$work/noise.mxm"
 printf 'Extended Module: but nothing after' > "$work/short.xm"
 expect 1 --wav "$work/short.wav" "$work/short.xm"
+
+# The demo's own title music, to its end twice: the same bytes.
+own=$build/data/morceau1.mxm
+if [ -f "$own" ]; then
+  for run in 1 2; do expect 0 --wav "$work/own-$run.wav" "$own"; done
+  cmp -s "$work/own-1.wav" "$work/own-2.wav" || fail "two renders of $(basename "$own") differ"
+  [ "$(stat -c %s "$work/own-1.wav")" -gt $((44 + 44100 * 4)) ] || fail "$(basename "$own") lasts under a second"
+fi
 
 module=$source_dir/../shared/xm-tests/Arpeggio.xm
 if [ ! -f "$module" ]; then
