@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "display/colorix.h"
 #include "platform/machine.h"
 
 namespace scenes {
@@ -25,9 +26,16 @@ struct BumpBuffers {
   std::uint8_t* screen = nullptr;   // the 320x200 output
 };
 
+// The two maps the trio scene loads during its closing page for the skull scene that follows.
+struct SkullPictures {
+  display::ColorixPicture skull_map;  // skullmap.scf: the skull's texture and colours 0..7
+  display::ColorixPicture eye_map;    // eyemap.scf, its pixels moved to colours 8..15: the eyes' texture
+};
+
 struct SceneState {
   MusicControl music;
   BumpBuffers bump;
+  SkullPictures skull_pictures;
 };
 
 }  // namespace scenes

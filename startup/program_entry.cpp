@@ -114,11 +114,16 @@ bool coprocessor_is_387(platform::Machine& m) {
 
 void program_entry(Demo& demo) {
   platform::Machine& m = demo.machine;
-  if (scan_for_windows(m.environment_block())) ask_about_windows(m);
-  if (!processor_is_486(m)) refuse(m, "    \xFE This Demo require a 80486.\n\r$");
-  if (!coprocessor_is_387(m)) refuse(m, "    \xFE This Demo require a 80387 or emulator.\n\r$");
-  if (m.setup_memory_kb() < minimum_extended_kb) refuse(m, "    \xFE This Demo require 4 Mbytes of memory.\n\r$");
-  check_memory_tiers(m, measure_available_memory(m));
+  try {
+    if (scan_for_windows(m.environment_block())) ask_about_windows(m);
+    if (!processor_is_486(m)) refuse(m, "    \xFE This Demo require a 80486.\n\r$");
+    if (!coprocessor_is_387(m)) refuse(m, "    \xFE This Demo require a 80387 or emulator.\n\r$");
+    if (m.setup_memory_kb() < minimum_extended_kb) refuse(m, "    \xFE This Demo require 4 Mbytes of memory.\n\r$");
+    check_memory_tiers(m, measure_available_memory(m));
+  } catch (const platform::StopRequest&) {
+    // Closed or stopped at a prompt: the same way out as from anywhere later.
+    shutdown(demo);
+  }
   m.dos_print(production_line);
   run_scenes(demo);
 }

@@ -1,19 +1,18 @@
 #include "startup/scene_runner.h"
 
+#include "scenes/bump_scene.h"
+#include "scenes/pair_scene.h"
 #include "scenes/picture_pages.h"
 #include "scenes/scene_ops.h"
 #include "scenes/scene_start_up.h"
+#include "scenes/skull_scene.h"
+#include "scenes/surface_scene.h"
+#include "scenes/trio_scene.h"
 #include "startup/start_menu.h"
 
 namespace startup {
 
 namespace {
-
-// Each call is filled in by the subsystem that brings it.
-void pair_scene(Demo&) {}
-void bump_and_trio_scenes(Demo&) {}
-void skull_scene(Demo&) {}
-void surface_scene(Demo&) {}
 
 void trace_scene(Demo& demo, const char* name) {
   demo.machine.trace(std::string("scene name=") + name);
@@ -31,13 +30,16 @@ void run_scenes(Demo& demo) {
     trace_scene(demo, "title_scene");
     scenes::title_scene(demo, demo.scenes);
     trace_scene(demo, "pair_scene");
-    pair_scene(demo);
+    scenes::pair_scene(demo);
+    // One step of the running order: the bump-lit picture, then the trio.
     trace_scene(demo, "bump_scene");
-    bump_and_trio_scenes(demo);
+    scenes::bump_scene(demo);
+    trace_scene(demo, "trio_scene");
+    scenes::trio_scene(demo);
     trace_scene(demo, "skull_scene");
-    skull_scene(demo);
+    scenes::skull_scene(demo);
     trace_scene(demo, "surface_scene");
-    surface_scene(demo);
+    scenes::surface_scene(demo);
     trace_scene(demo, "credits_scene");
     scenes::credits_scene(demo, demo.scenes);
   } catch (const platform::StopRequest&) {

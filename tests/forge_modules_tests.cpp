@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ struct ModuleFacts {
 
 constexpr ModuleFacts modules[] = {
     {"morceau1.mxm", 8, 1, 4, 1, 14, 125, true, 125824, 0, 40, 0x25fb3df027bc5bfd},
-    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x9025b7ffc70b9db8},
-    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0xf4c21bcb4df723d2},
+    {"morceau2.mxm", 16, 5, 5, 6, 6, 125, false, 26448, 0, 48, 0x6eb3505af4ea612c},
+    {"codasong.mxm", 14, 29, 17, 46, 3, 200, true, 219872, 1, 112, 0x30f7781b3fbc3e81},
 };
 
 void PrintTo(const ModuleFacts& facts, std::ostream* out) { *out << facts.file; }
@@ -101,12 +102,16 @@ TEST_P(ForgedModules, HeaderHoldsTheStoredModulesValues) {
   EXPECT_NE(flags & music::mxm::flag_delta_coded, 0);
   EXPECT_EQ(load_u32(&m[music::mxm::sample8_count_at]), facts.sample_values);
   EXPECT_EQ(load_u32(&m[music::mxm::sample16_count_at]), 0u);
+  const auto pitch_low = static_cast<std::int32_t>(load_u32(&m[music::mxm::pitch_low_at]));
+  const auto pitch_high = static_cast<std::int32_t>(load_u32(&m[music::mxm::pitch_high_at]));
+  EXPECT_EQ(pitch_low, facts.linear_table ? music::linear_pitch_low : music::amiga_pitch_low);
+  EXPECT_EQ(pitch_high, facts.linear_table ? music::linear_pitch_high : music::amiga_pitch_high);
   // The sample block ends the file.
   EXPECT_EQ(load_u32(&m[music::mxm::sample_block_at]) + facts.sample_values, m.size());
   for (std::size_t c = 0; c < 32; ++c) EXPECT_EQ(m[music::mxm::panning_at + c], 128) << "channel " << c;
 }
 
-TEST_P(ForgedModules, PatternsAreWholeBarsExceptTheFinalesTwoShortOnes) {
+TEST_P(ForgedModules, PatternsHave64RowsSaveTheFinalesOneOf16AndOneOf48) {
   const ModuleFacts& facts = GetParam();
   const std::vector<std::uint8_t> m = module();
   std::uint32_t rows16 = 0, rows48 = 0, rows64 = 0;
@@ -133,7 +138,14 @@ TEST_P(ForgedModules, EveryInstrumentIsOneEightBitSampleForEveryNote) {
     const std::uint8_t* instrument = instrument_at(m, i);
     ASSERT_EQ(load_u32(instrument + music::mxm::sample_count_at), 1u) << "instrument " << i + 1;
     for (std::size_t n = 0; n < 96; ++n) EXPECT_EQ(instrument[music::mxm::note_map_at + n], 0) << "note " << n + 1;
+    // No envelopes and no fade: a key-off ends a note at once.
     EXPECT_EQ(load_u16(instrument + music::mxm::fadeout_at), 65535);
+    const std::uint8_t* volume = instrument + music::mxm::volume_envelope_at;
+    const std::uint8_t* panning = instrument + music::mxm::panning_envelope_at;
+    EXPECT_EQ(volume[music::mxm::last_point_at], 0);
+    EXPECT_EQ(load_u16(volume + music::mxm::points_at + 2), 64);
+    EXPECT_EQ(panning[music::mxm::last_point_at], 0);
+    EXPECT_EQ(load_u16(panning + music::mxm::points_at + 2), 32);
     const std::uint8_t* sample = instrument + music::mxm::instrument_bytes;
     EXPECT_EQ(sample[music::mxm::sample_mode_at] & music::mxm::mode_16bit, 0);
     // The samples lie one after the other, and together fill the block exactly.
@@ -203,8 +215,8 @@ struct Mix {
 Mix render(std::vector<std::uint8_t> m, double seconds) {
   CardRecorder machine;
   music_test::FakeScheduler scheduler;
-  static music::PlayerState state;  // 16 KB: kept off the stack
-  state = music::PlayerState{};
+  const auto owned_state = std::make_unique<music::PlayerState>();  // 16 KB: kept off the stack
+  music::PlayerState& state = *owned_state;
   EXPECT_EQ(music::player_load(state, machine, scheduler, m.data(), static_cast<std::uint32_t>(m.size()), "forged",
                                music::default_longest_period, music::find_card),
             1);
@@ -228,7 +240,7 @@ Mix render(std::vector<std::uint8_t> m, double seconds) {
   return mix;
 }
 
-TEST_P(ForgedModules, PlayedThroughTheCardTheMixIsHeardAndStaysBelowFullScale) {
+TEST_P(ForgedModules, ThePlayerTakesItAndItsMixThroughTheCardIsHeardBelowFullScale) {
   const ModuleFacts& facts = GetParam();
   const Mix mix = render(module(), facts.seconds_to_render);
   EXPECT_LT(mix.peak, 29000) << "the loudest moment leaves no headroom";

@@ -33,6 +33,8 @@ EntryRun run_entry(const MachineSetup& setup) {
   options.echo_console = false;
   options.keys = setup.keys;
   options.data_dir = ZEPHYRA_BINARY_DIR "/data";
+  // The checks are over long before; the run then ends in the start menu through shutdown.
+  options.until = 3 * platform::pit_clock_hz;
   platform::HostFacts facts;
   facts.environment = setup.environment;
   facts.physical_memory_bytes = (static_cast<std::uint64_t>(setup.setup_kb) + 1024) * 1024;
@@ -113,6 +115,25 @@ TEST(ProgramEntry, TheWindowsScanStopsAtTheEndOfTheStrings) {
 TEST(ProgramEntry, AMemoryWarningWaitsForAKeyWhenOneCanCome) {
   const EntryRun run = run_entry({.extender_bytes = 2412544, .keys = "2:space"});
   EXPECT_EQ(run.console, bullet + "Not Enough Memory For SVGA.\n" + bullet + "Press a Key To continue ...\n" + production + closing);
+}
+
+TEST(ProgramEntry, WithTheMinimumMemoryTheDemoStopsWhereItRunsOutAndSaysSo) {
+  // The start-up checks pass a machine whose memory the credits outgrow: the allocation that
+  // fails ends the demo with a one-line message instead of using a null block.
+  platform::Options options;
+  options.echo_console = false;
+  options.data_dir = ZEPHYRA_BINARY_DIR "/data";
+  platform::HostFacts facts;
+  facts.physical_memory_bytes = 64ull << 20;
+  facts.extender_memory_bytes = 2412544;
+  platform::HeadlessHost host(options, facts);
+  const int code = host.run([](platform::Machine& m) {
+    startup::Demo demo(m);
+    startup::program_entry(demo);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(host.console_output().find("Not Enough Memory : "), std::string::npos) << host.console_output();
+  EXPECT_EQ(host.console_output().find("\"Zephyra\" a demo made by"), std::string::npos);
 }
 
 TEST(ProgramEntry, ThisProcessorAndCoprocessorPass) {

@@ -10,6 +10,7 @@
 #include "scenes/render_link.h"
 #include "scenes/scene_start_up.h"
 #include "startup/scene_runner.h"
+#include "test_support.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ struct SurfaceRun {
 // The state the skull scene leaves: its textures and the module below, fond1.scf, frame buffer
 // and background on top, in the chosen mode.
 SurfaceRun run_surface(int resolution, const std::string& keys) {
-  const std::string trace_file = std::string(ZEPHYRA_BINARY_DIR) + "/test-scratch/surface-trace.txt";
+  // One folder a test: ctest runs the tests of this file side by side.
+  const std::string trace_file =
+      test_support::scratch_dir(std::string("surface/") + testing::UnitTest::GetInstance()->current_test_info()->name()) +
+      "/trace.txt";
   platform::Options options;
   options.echo_console = false;
   options.data_dir = ZEPHYRA_BINARY_DIR "/data";

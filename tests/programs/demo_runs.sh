@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 widths=(0 320 640 800 1024 1280)
 heights=(0 200 480 600 768 1024)
-expected_scenes="title_scene pair_scene bump_scene skull_scene surface_scene credits_scene"
+expected_scenes="title_scene pair_scene bump_scene trio_scene skull_scene surface_scene credits_scene"
 
 for n in 1 2 3 4 5; do
   trace=$work/trace-$n.txt

@@ -5,7 +5,8 @@
 // Form, in bars: intro (pads, bells, plucked arpeggio) 4; groove A 4; melody B 8; breakdown 4;
 // build 1 (a bar of three beats and a bar of one); climax 8; melody B again 8; groove A again 4;
 // the intro's calm and a final chord 4. Every fourth bar ends in a drum fill, every section starts on a crash.
-#include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "tools/forge/modules/instruments.h"
 #include "tools/forge/modules/score.h"

@@ -26,13 +26,13 @@ struct Chord {
 };
 
 constexpr std::uint8_t n(int octave, int semitone) { return note_number(octave, semitone); }
-constexpr int C = 0, D = 2, E = 4, F = 5, G = 7, A = 9, Bb = 10;
+constexpr int C = 0, Cs = 1, D = 2, E = 4, F = 5, G = 7, A = 9, Bb = 10, B = 11;
 
 constexpr Chord chords[4] = {
     {{n(3, D), n(3, F), n(3, A)}, {n(2, D), n(1, A), n(2, C)}, {n(4, D), n(4, A), n(5, D), n(5, F), n(5, A)}},
     {{n(3, D), n(3, F), n(3, Bb)}, {n(1, Bb), n(2, F), n(1, A)}, {n(4, Bb), n(5, D), n(5, F), n(5, Bb), n(6, D)}},
-    {{n(3, C), n(3, F), n(3, A)}, {n(1, F), n(2, C), n(1, A + 2)}, {n(4, F), n(4, A), n(5, C), n(5, F), n(5, A)}},
-    {{n(3, C), n(3, E), n(3, G)}, {n(2, C), n(1, G), n(2, D - 1)}, {n(4, C), n(4, G), n(5, C), n(5, E), n(5, G)}},
+    {{n(3, C), n(3, F), n(3, A)}, {n(1, F), n(2, C), n(1, B)}, {n(4, F), n(4, A), n(5, C), n(5, F), n(5, A)}},
+    {{n(3, C), n(3, E), n(3, G)}, {n(2, C), n(1, G), n(2, Cs)}, {n(4, C), n(4, G), n(5, C), n(5, E), n(5, G)}},
 };
 
 // The melody: (row, note, glide) - a glide slides into the note from the one before.
@@ -42,7 +42,7 @@ struct MelodyNote {
   bool glide;
 };
 constexpr MelodyNote tune[] = {
-    {0, n(5, A - 12), false}, {6, n(5, C), true},  {8, n(5, D), false},  {14, n(5, C), false},
+    {0, n(4, A), false}, {6, n(5, C), true},  {8, n(5, D), false},  {14, n(5, C), false},
     {16, n(5, D), false},      {20, n(5, F), true},  {26, n(5, E), false}, {28, n(5, D), false},
     {32, n(5, C), false},      {38, n(4, A), false}, {40, n(5, C), false}, {44, n(5, F), true},
     {48, n(5, E), false},      {54, n(5, D), true},  {56, n(5, C), false}, {60, n(5, E), false},

@@ -22,7 +22,7 @@ constexpr std::uint32_t sample_values = 26448;
 constexpr std::uint32_t bar = 16;
 constexpr Key key = minor_key(9);  // A minor
 
-// Degrees of the chords (0 = i) and whether the chord is major by borrowing (V).
+// The chords of a pattern's four bars, as scale degrees (0 = i).
 struct Harmony {
   int degrees[4];
 };
@@ -80,7 +80,7 @@ void write_drums(Pattern& p, const Groove& g) {
   }
 }
 
-// The bass in eighths: the root, its octave on the offbeat of beat two, and a passing note from
+// The bass in detached eighths: the root, its octave on the offbeat of beat two, and a passing note from
 // the scale into the next bar's root.
 void write_bass(Pattern& p, const Harmony& h, int next_degree) {
   for (std::uint32_t b = 0; b < 4; ++b) {
@@ -92,7 +92,8 @@ void write_bass(Pattern& p, const Harmony& h, int next_degree) {
       if (r == 6 || r == 12) note = static_cast<std::uint8_t>(root + 12);
       if (r == 14) note = degree_note(key, following + (following > degree ? -1 : 1), 2);
       p.note(b * bar + r, bass_line, note, bass_sound, r == 0 ? 52 : 42);
-      p.effect(b * bar + r, bass_line, fx::note_cut, 4);
+      // Let go halfway through the next row: three quarters of the eighth.
+      p.effect(b * bar + r + 1, bass_line, fx::note_cut, 3);
     }
   }
 }

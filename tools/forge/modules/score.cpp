@@ -46,13 +46,7 @@ void Pattern::echo(std::uint32_t from, std::uint32_t to, std::uint32_t delay, in
   for (std::uint32_t row = 0; row + delay < data_.rows; ++row) {
     const music::MxmCell& source = at(row, from);
     music::MxmCell copy = source;
-    if (source.note != 0 && source.note != key_off) {
-      // The echo is quieter than the line's own volume (or its sample's default of 48 or so).
-      const int own = source.volume >= 0x10 && source.volume <= 0x50 ? source.volume - 0x10 : 48;
-      copy.volume = volume(own * percent / 100);
-    } else if (source.volume >= 0x10 && source.volume <= 0x50) {
-      copy.volume = volume((source.volume - 0x10) * percent / 100);
-    }
+    if (source.volume >= 0x10 && source.volume <= 0x50) copy.volume = volume((source.volume - 0x10) * percent / 100);
     if (copy.effect == fx::set_panning) copy.effect = copy.parameter = 0;
     if (copy.note || copy.instrument || copy.volume || copy.effect || copy.parameter) cell(row + delay, to) = copy;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "music/mxm_writer.h"
@@ -41,8 +42,9 @@ class Pattern {
   // A note with no instrument, for tone portamento to glide to.
   void glide_to(std::uint32_t row, std::uint32_t channel, std::uint8_t note, std::uint8_t speed);
 
-  // Copies one channel's line into another `delay` rows later, quieter, the tail that runs past
-  // the end dropped: the tracker's echo.
+  // Copies one channel's line into another `delay` rows later at `percent` of its volume, the
+  // tail that runs past the end dropped: the tracker's echo. Notes of the line carry their
+  // volume; a note without one (a glide) keeps the echo's own.
   void echo(std::uint32_t from, std::uint32_t to, std::uint32_t delay, int percent);
 
   // A key-off at the first row of a channel that has no note in the pattern, so that a looped
