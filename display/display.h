@@ -6,6 +6,7 @@
 
 #include "display/palette.h"
 #include "display/video_modes.h"
+#include "engine/geometry.h"
 
 namespace display {
 
@@ -13,7 +14,8 @@ struct Display {
   // 1 to 5 (320x200 .. 1280x1024); any value of 1 or less selects 320x200.
   int resolution_choice = 1;
   ScreenGeometry geometry;
-  PublishedGeometry published;
+  // What publish_geometry last handed to the engine.
+  engine::PublishedGeometry published;
 
   // width x height palette indices, rows from the top, no gap between rows. Usually a block of its
   // own, sometimes the pixels of a loaded picture.

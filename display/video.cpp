@@ -51,14 +51,14 @@ void set_video_mode(Display& display, platform::Machine& machine) {
 
 void publish_geometry(Display& display) {
   const ScreenGeometry& g = display.geometry;
-  display.published = PublishedGeometry{.width = g.width,
-                                        .height = g.height,
-                                        .right_bound = g.right_bound,
-                                        .screen_centre_x = g.centre_x,
-                                        .screen_centre_y = g.centre_y,
-                                        .projection_scale_x = g.scale_x,
-                                        .projection_scale_y = g.scale_y,
-                                        .vga_mode_active = g.vga_mode_active};
+  display.published = engine::PublishedGeometry{.width = g.width,
+                                                .height = g.height,
+                                                .right_bound = g.right_bound,
+                                                .centre_x = static_cast<std::int16_t>(g.centre_x),
+                                                .centre_y = static_cast<std::int16_t>(g.centre_y),
+                                                .scale_x = static_cast<std::uint32_t>(g.scale_x),
+                                                .scale_y = static_cast<std::uint32_t>(g.scale_y),
+                                                .vga_mode_active = g.vga_mode_active};
 }
 
 void allocate_frame_buffer(Display& display, platform::Machine& machine) {

@@ -54,19 +54,4 @@ struct ScreenGeometry {
   std::uint32_t frame_bytes() const { return frame_words * 4; }
 };
 
-// What publish_geometry hands to the polygon fillers (width, height, right bound) and to the
-// projection (screen_centre, projection_scale, and whether it scales at all).
-struct PublishedGeometry {
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
-  std::int32_t right_bound = 0;         // 16.16
-  std::uint16_t screen_centre_x = 0;
-  std::uint16_t screen_centre_y = 0;
-  std::int32_t projection_scale_x = 0;  // 8.8
-  std::int32_t projection_scale_y = 0;  // 8.8
-  bool vga_mode_active = false;         // the projection adds 160, 100 without scaling
-
-  friend bool operator==(const PublishedGeometry&, const PublishedGeometry&) = default;
-};
-
 }  // namespace display

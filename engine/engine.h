@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fillers.h"
+#include "engine/geometry.h"
 #include "engine/math_tables.h"
 #include "engine/mesh.h"
 
@@ -47,16 +48,6 @@ struct MapSlots {
   std::uint8_t* spare_light_map = nullptr;  // exchanged with light_map by the scenes
   std::uint8_t* bump_column_map = nullptr;  // offsets 0..120, made by build_bump_maps
   std::uint8_t* bump_row_map = nullptr;
-};
-
-// What the display publishes for the current mode: the fillers' bounds and the projection's
-// centre and stretch (the projection is laid out for 320x200).
-struct PublishedGeometry {
-  std::uint16_t width = 320, height = 200;
-  std::int32_t right_bound = 319 << 16;  // 16.16
-  std::int16_t centre_x = 160, centre_y = 100;
-  std::uint32_t scale_x = 0x100, scale_y = 0x100;  // 8.8, not applied in mode 0x13
-  bool vga_mode_active = true;
 };
 
 // The geometry of one of the five resolutions (1 to 5; 320x200 for anything else), as the display

@@ -25,10 +25,7 @@ class DisplayFrameEnd final : public engine::FrameEnd {
 }  // namespace
 
 void link_engine_to_display(startup::Demo& demo) {
-  const display::PublishedGeometry& p = demo.display.published;
-  demo.engine.geometry = {p.width, p.height, p.right_bound, static_cast<std::int16_t>(p.screen_centre_x),
-                          static_cast<std::int16_t>(p.screen_centre_y), static_cast<std::uint32_t>(p.projection_scale_x),
-                          static_cast<std::uint32_t>(p.projection_scale_y), p.vga_mode_active};
+  demo.engine.geometry = demo.display.published;
   demo.engine.frame_buffer = demo.display.frame_buffer;
 }
 

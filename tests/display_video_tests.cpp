@@ -68,7 +68,7 @@ TEST(SetVideoMode, AnSvgaSwitchReopensTheWindowAndTouchesNeitherPaletteMemoryNor
   EXPECT_TRUE(machine.window_open);
   EXPECT_EQ(machine.dac_write_calls, 0u);
   EXPECT_TRUE(machine.arena.blocks().empty());
-  EXPECT_EQ(d.published, display::PublishedGeometry{});
+  EXPECT_EQ(d.published, engine::PublishedGeometry{});
 }
 
 TEST(SetVideoMode, AModeTheAdapterLacksEndsTheProgramNamingTheResolution) {
@@ -91,13 +91,13 @@ TEST(PublishGeometry, HandsOverTheCurrentModeAndModeX13KeepsThePreviousScale) {
   d.resolution_choice = 3;
   display::set_video_mode(d, machine);
   display::publish_geometry(d);
-  EXPECT_EQ(d.published, (display::PublishedGeometry{800, 600, 799 << 16, 400, 300, 639, 768, false}));
+  EXPECT_EQ(d.published, (engine::PublishedGeometry{800, 600, 799 << 16, 400, 300, 639, 768, false}));
 
   // Mode 0x13 projects without scaling; the factors are simply not rewritten.
   d.resolution_choice = 1;
   display::set_video_mode(d, machine);
   display::publish_geometry(d);
-  EXPECT_EQ(d.published, (display::PublishedGeometry{320, 200, 319 << 16, 160, 100, 639, 768, true}));
+  EXPECT_EQ(d.published, (engine::PublishedGeometry{320, 200, 319 << 16, 160, 100, 639, 768, true}));
 }
 
 // The frame buffer of the current mode, filled with a pattern that differs from byte to byte.
