@@ -16,7 +16,7 @@ namespace {
 using namespace platform::archive;
 using archive_test::bytes_of;
 using archive_test::environment_for;
-using archive_test::write_bytes;
+using test_support::write_file;
 
 std::vector<std::uint8_t> picture_like(std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
@@ -34,7 +34,7 @@ struct Fixture {
 
   explicit Fixture(const std::string& name) : dir(test_support::scratch_dir(name)), program(dir + "/zephyra") {
     executable = archive_test::executable_with({{"MAP.SCF", map}, {"MORCEAU1.MXM", song}});
-    write_bytes(program, executable);
+    write_file(program, executable);
   }
   FileSource open(std::string& error, const std::string& data_dir = "") const {
     return FileSource::open(environment_for(program, {"PATH=Z:\\", "ULTRASND=220,1,1,7,7"}), data_dir, error);
@@ -65,7 +65,7 @@ TEST(ArchiveFileSource, LoadsMembersByAnyFormOfTheirNameIntoOneLabelledBlock) {
 
 TEST(ArchiveFileSource, MissingNamesGiveTheNotFoundMessageAndDoNotFallBackToTheDisk) {
   Fixture f("archive-missing");
-  write_bytes(f.dir + "/MAP.SC", bytes_of("on the disk"));
+  write_file(f.dir + "/MAP.SC", bytes_of("on the disk"));
   std::string error;
   const FileSource source = f.open(error);
   platform::Arena arena(1 << 20);
@@ -98,7 +98,7 @@ TEST(ArchiveFileSource, DamagedMembersAreLoadFailuresThatLeaveTheArenaAsItWas) {
     const std::size_t stream_end = member + 17 + platform::load_u16(damaged.data() + member + 10) +
                                    (std::size_t{damaged[member + 9]} << 16);
     damaged[c.at == 0 ? stream_end - 1 : member + c.at] ^= c.mask;
-    write_bytes(f.program, damaged);
+    write_file(f.program, damaged);
     error.clear();
     const FileSource source = f.open(error);
     ASSERT_TRUE(error.empty()) << c.what << ": " << error;
@@ -147,7 +147,7 @@ TEST(ArchiveFileSource, DamagedArchiveOrMissingExecutableStopsAtOpening) {
   std::string error;
   std::vector<std::uint8_t> cut = f.executable;
   cut.resize(cut.size() / 2);
-  write_bytes(f.program, cut);
+  write_file(f.program, cut);
   f.open(error);
   EXPECT_EQ(error.rfind("    \xFE" " Archive Damaged : " + f.program + " (", 0), 0u) << error;
 
@@ -169,11 +169,11 @@ TEST(ArchiveFileSource, WithoutAnArchiveFilesComeFromTheDiskPackedOrPlain) {
   const std::vector<std::uint8_t> picture = picture_like(30000);
   std::vector<std::uint8_t> packed;
   ASSERT_TRUE(pack_file(picture.data(), picture.size(), "dlz", packed));
-  write_bytes(f.dir + "/gfx1.scf", packed);
-  write_bytes(f.dir + "/TXT1.SCF", bytes_of("plain bytes"));
+  write_file(f.dir + "/gfx1.scf", packed);
+  write_file(f.dir + "/TXT1.SCF", bytes_of("plain bytes"));
   std::vector<std::uint8_t> cut = packed;
   cut.resize(cut.size() - 10);
-  write_bytes(f.dir + "/cut.scf", cut);
+  write_file(f.dir + "/cut.scf", cut);
 
   std::string error;
   // A data folder: the archive is not consulted.
@@ -190,7 +190,7 @@ TEST(ArchiveFileSource, WithoutAnArchiveFilesComeFromTheDiskPackedOrPlain) {
   EXPECT_EQ(error, "    \xFE" " File Not Found : MAP.SCF");
 
   // An executable without an archive: names as given, relative to the current folder.
-  write_bytes(f.program, archive_test::tiny_elf_image());
+  write_file(f.program, archive_test::tiny_elf_image());
   const FileSource plain_program = f.open(error);
   EXPECT_FALSE(plain_program.has_archive());
   EXPECT_EQ(contents(plain_program.load(f.dir + "/gfx1.scf", arena, error)), picture);

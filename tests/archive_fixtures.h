@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,10 +46,6 @@ inline std::vector<std::uint8_t> environment_for(const std::string& program, con
   block.insert(block.end(), program.begin(), program.end());
   block.push_back(0);
   return block;
-}
-
-inline void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace archive_test

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using archive_test::bytes_of;
-using archive_test::write_bytes;
+using test_support::write_file;
 
 const std::string zpack_path = std::string(ZEPHYRA_BINARY_DIR) + "/tools/zpack/zpack";
 
@@ -42,10 +42,10 @@ class ArchiveZpack : public ::testing::Test {
     fs::create_directories(dir + "/data");
     std::vector<std::uint8_t> picture(50000);
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i * i >> 9);
-    write_bytes(dir + "/data/gfx1.scf", picture);
-    write_bytes(dir + "/data/morceau1.mxm", bytes_of("pattern pattern pattern"));
-    write_bytes(dir + "/data/empty.dat", {});
-    write_bytes(dir + "/program", archive_test::tiny_elf_image());
+    write_file(dir + "/data/gfx1.scf", picture);
+    write_file(dir + "/data/morceau1.mxm", bytes_of("pattern pattern pattern"));
+    write_file(dir + "/data/empty.dat", {});
+    write_file(dir + "/program", archive_test::tiny_elf_image());
   }
   std::string dir;
 };
@@ -88,8 +88,8 @@ TEST_F(ArchiveZpack, PackAndUnpackRoundTripAndRefuseBadData) {
 
   std::vector<std::uint8_t> damaged = read(dir + "/gfx1.dlz");
   damaged[damaged.size() / 2] ^= 0x08;
-  write_bytes(dir + "/damaged.dlz", damaged);
-  write_bytes(dir + "/Too-Long-Name.dat", bytes_of("x"));
+  write_file(dir + "/damaged.dlz", damaged);
+  write_file(dir + "/Too-Long-Name.dat", bytes_of("x"));
   for (const std::string& arguments :
        {"unpack " + dir + "/damaged.dlz -o " + dir + "/x", "unpack " + original + " -o " + dir + "/x",
         "list " + dir + "/program", "list " + dir + "/missing", "extract " + dir + "/program " + dir + "/x",
@@ -107,7 +107,7 @@ TEST_F(ArchiveZpack, ExtractWritesNothingOutsideItsFolderWhateverTheDirectorySay
   platform::archive::scramble_directory(exe.data() + directory, 20);
   std::copy_n("../ABCDE", 8, exe.begin() + static_cast<std::ptrdiff_t>(directory));
   platform::archive::scramble_directory(exe.data() + directory, 20);
-  write_bytes(dir + "/evil", exe);
+  write_file(dir + "/evil", exe);
   fs::create_directories(dir + "/inner");
   EXPECT_EQ(zpack("extract " + dir + "/evil " + dir + "/inner/out"), 1);
   EXPECT_FALSE(fs::exists(dir + "/inner/abcde"));

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "display/colorix.h"
@@ -23,11 +22,6 @@ std::vector<std::uint8_t> page_file() {
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>((i * 11 + 2) % 64);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 640);
   return display::write_colorix(640, 480, palette, pixels);
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(DisplayOnTheHeadlessHost, EveryModeShowsExactlyThePresentedFrame) {
@@ -59,7 +53,7 @@ TEST(DisplayOnTheHeadlessHost, EveryModeShowsExactlyThePresentedFrame) {
 TEST(DisplayOnTheHeadlessHost, AShownPageFadesInFromBlackAndOutAgainOverRetraces) {
   const std::string dir = test_support::scratch_dir("display_fade");
   const std::vector<std::uint8_t> file = page_file();
-  write_file(dir + "/txt1.scf", file);
+  test_support::write_file(dir + "/txt1.scf", file);
   platform::Options options;
   options.data_dir = dir;
   platform::HeadlessHost host(options, platform::HostFacts{});

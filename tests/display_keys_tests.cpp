@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
 #include "display/backgrounds.h"
@@ -24,9 +23,7 @@ std::string write_background(const std::string& name) {
   std::vector<std::uint8_t> palette(768, 0), pixels(512 * 512);
   for (int i = 0; i < 48; ++i) palette[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 10);
   for (int i = 0; i < 512 * 512; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i % 512 + i / 512) / 32 % 16);
-  const std::vector<std::uint8_t> file = display::write_colorix(512, 512, palette, pixels);
-  std::ofstream(dir + "/fond1.scf", std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  test_support::write_file(dir + "/fond1.scf", display::write_colorix(512, 512, palette, pixels));
   return dir;
 }
 

@@ -42,16 +42,11 @@ std::vector<std::uint8_t> page_file(int seed) {
   return display::write_colorix(640, 480, palette, pixels);
 }
 
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string write_data(const std::string& test_name) {
   const std::string dir = test_support::scratch_dir("scene_pages/" + test_name);
   int seed = 0;
-  for (const char* name : page_names) write_file(dir + "/" + name, page_file(seed++));
-  for (const char* name : module_names) write_file(dir + "/" + name, std::vector<std::uint8_t>(module_bytes, 0x5A));
+  for (const char* name : page_names) test_support::write_file(dir + "/" + name, page_file(seed++));
+  for (const char* name : module_names) test_support::write_file(dir + "/" + name, std::vector<std::uint8_t>(module_bytes, 0x5A));
   return dir;
 }
 

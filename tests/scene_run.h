@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,10 +66,7 @@ inline std::string write_data(const std::string& name) {
   for (const char* picture : {"txt1.scf", "txt2.scf", "gfx1.scf", "map.scf", "gfx1b.scx"})
     std::filesystem::copy_file(std::string(ZEPHYRA_BINARY_DIR "/data/") + picture, dir + "/" + picture);
   const std::vector<std::uint8_t> module = tiny_module();
-  for (const char* file : {"morceau1.mxm", "morceau2.mxm"}) {
-    std::ofstream out(dir + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-  }
+  for (const char* file : {"morceau1.mxm", "morceau2.mxm"}) test_support::write_file(dir + "/" + file, module);
   return dir;
 }
 

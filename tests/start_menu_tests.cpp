@@ -18,9 +18,7 @@ std::string write_menu_picture(const std::string& name) {
   std::vector<std::uint8_t> palette(768, 20);
   std::vector<std::uint8_t> pixels(320 * 200, 0);
   std::fill(pixels.begin(), pixels.begin() + 320, 9);
-  const std::vector<std::uint8_t> file = display::write_colorix(320, 200, palette, pixels);
-  std::ofstream(dir + "/menu3.sci", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                            static_cast<std::streamsize>(file.size()));
+  test_support::write_file(dir + "/menu3.sci", display::write_colorix(320, 200, palette, pixels));
   return dir;
 }
 

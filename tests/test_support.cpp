@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace test_support {
 
@@ -9,6 +10,10 @@ std::string scratch_dir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace test_support
