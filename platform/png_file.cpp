@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,11 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
     png_write_row(png, const_cast<png_bytep>(image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  // The last bytes reach the disk only on closing; a full disk shows here and nowhere before.
+  if (std::fclose(file.release()) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 

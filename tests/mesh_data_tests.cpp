@@ -4,12 +4,12 @@
 #include "engine/mesh_data.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numeric>
@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/math_tables.h"
 #include "engine/render.h"
+#include "platform/png_file.h"
 #include "test_support.h"
 
 namespace {
@@ -545,26 +546,14 @@ std::array<std::uint8_t, 3> look_colour(int index, bool pair_scene, const std::a
 
 void write_look(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, bool pair_scene,
                 const std::array<std::uint8_t, 48>& colours, const std::array<std::uint8_t, 48>& unlit) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int index = pixels[static_cast<std::size_t>(y) * width + x];
-      const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene, colours, unlit);
-      std::copy(c.begin(), c.end(), row.begin() + x * 3);
-    }
-    png_write_row(png, row.data());
+  platform::RgbImage image{width, height, {}};
+  image.rgb.reserve(pixels.size() * 3);
+  for (const std::uint8_t index : pixels) {
+    const auto c = index == 0xEE ? std::array<std::uint8_t, 3>{20, 20, 28} : look_colour(index, pair_scene, colours, unlit);
+    image.rgb.insert(image.rgb.end(), c.begin(), c.end());
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  std::string error;
+  ASSERT_TRUE(platform::write_png(path, image, error)) << error;
 }
 
 TEST(MeshLook, DISABLED_DrawsTheObjectsAsTheirScenesPoseThem) {

@@ -1,7 +1,6 @@
 #include "platform/text_screen.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "platform/default_palettes.h"
 #include "platform/fonts.h"
+#include "platform/png_file.h"
 #include "test_support.h"
 
 namespace {
@@ -370,24 +370,13 @@ TEST(Fonts, LettersLeaveTheLastColumnBlankAndLinesReachTheEdges) {
 
 void write_png(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
                const platform::DacPalette& dac) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-    colours[i] = {widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2])};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + y * width);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); };
+  platform::RgbImage image{width, height, {}};
+  image.rgb.reserve(pixels.size() * 3);
+  for (const std::uint8_t index : pixels)
+    for (int k = 0; k < 3; ++k) image.rgb.push_back(widen(dac[index * 3 + k]));
+  std::string error;
+  ASSERT_TRUE(platform::write_png(path, image, error)) << error;
 }
 
 TEST(FontSheet, DISABLED_WritesBothFontsForALookAtThem) {

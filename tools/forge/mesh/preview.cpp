@@ -5,14 +5,13 @@
 // chequer of 32-texel squares coloured by u. Faces are culled with
 // the engine's own test, so a face wound the wrong way shows as a hole. A debugging aid only:
 // nothing here reaches the demo's data, so plain floating point is fine.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/png_file.h"
 #include "tools/forge/forge.h"
 #include "tools/forge/mesh/normals.h"
 #include "tools/forge/mesh/store.h"
@@ -116,27 +115,6 @@ void draw(Image& image, int view, Row row, const mesh::Shape& shape, const std::
   }
 }
 
-bool write_png(const std::string& path, const Image& image) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&image.rgb[static_cast<std::size_t>(y) * image.width * 3]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
 }  // namespace
 
 int make_mesh_preview(const std::string& out_dir) {
@@ -149,8 +127,9 @@ int make_mesh_preview(const std::string& out_dir) {
     }
     char name[64];
     std::snprintf(name, sizeof name, "/object_%02zu.png", k);
-    if (!write_png(out_dir + name, image)) {
-      std::fprintf(stderr, "forge: cannot write %s%s\n", out_dir.c_str(), name);
+    std::string error;
+    if (!platform::write_png(out_dir + name, platform::RgbImage{image.width, image.height, image.rgb}, error)) {
+      std::fprintf(stderr, "forge: cannot write %s\n", error.c_str());
       return 1;
     }
   }

@@ -1,12 +1,11 @@
 // The contact sheet: every picture of a data folder on one PNG, through its own palette, with its
 // name, so the whole set can be judged at a glance. Small pictures are shown twice their size.
-#include <png.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "display/colorix.h"
+#include "platform/png_file.h"
 #include "tools/forge/forge.h"
 #include "tools/forge/pictures/distance.h"
 #include "tools/forge/pictures/font.h"
@@ -75,27 +74,6 @@ bool draw_picture(Sheet& sheet, const pictures::PictureSlot& slot, const std::st
   return true;
 }
 
-bool write_png(const Sheet& sheet, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.width), static_cast<png_uint_32>(sheet.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < sheet.height; ++y)
-    png_write_row(png, &sheet.rgb[static_cast<std::size_t>(y) * sheet.width * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
 }  // namespace
 
 int make_contact_sheet(const std::string& data_dir, const std::string& out_png) {
@@ -111,8 +89,9 @@ int make_contact_sheet(const std::string& data_dir, const std::string& out_png) 
       ++missing;
     }
   }
-  if (!write_png(sheet, out_png)) {
-    std::fprintf(stderr, "forge: cannot write %s\n", out_png.c_str());
+  std::string error;
+  if (!platform::write_png(out_png, platform::RgbImage{sheet.width, sheet.height, sheet.rgb}, error)) {
+    std::fprintf(stderr, "forge: cannot write %s\n", error.c_str());
     return 1;
   }
   return missing == 0 ? 0 : 1;
