@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "display/backgrounds.h"
-#include "display/colorix.h"
 #include "display/palette_ops.h"
+#include "display/picture_loading.h"
 #include "display/pictures.h"
 #include "display/video.h"
 #include "engine/engine.h"
@@ -64,13 +64,12 @@ void set_up(startup::Demo& demo) {
   display::free_background(d, m);
   m.free_last_block();
 
-  const platform::LoadedFile surfmap = m.load_file("surfmap.scf");
-  if (surfmap.bytes < display::colorix_file_bytes(512, 512))
-    m.fatal_error("    \xFE SURFMAP.SCF : a 512x512 picture needs 262922 bytes\n\r$");
-  std::copy_n(surfmap.data + display::colorix_palette_offset, 48,
+  const display::ColorixPicture surfmap =
+      display::load_picture(m, "surfmap.scf", display::map_picture_width, display::map_picture_height);
+  std::copy_n(surfmap.palette(), 48,
               d.target_palette.begin() + display::background_colour_base * 3);
   display::write_palette(m, d.target_palette);
-  std::uint8_t* surface_pixels = surfmap.data + display::colorix_pixels_offset;
+  std::uint8_t* surface_pixels = surfmap.pixels();
   for (std::uint32_t i = 0; i < 512 * 512; ++i)
     surface_pixels[i] = static_cast<std::uint8_t>(surface_pixels[i] + display::background_colour_base);
   demo.engine.maps.second_texture = surface_pixels;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/palette_ops.h"
+#include "display/picture_loading.h"
 #include "engine/table_dump.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host_facts.h"
@@ -58,9 +59,9 @@ int dump_table(const platform::Options& options) {
     quiet.echo_console = false;
     platform::HeadlessHost host(quiet, platform::read_host_facts());
     const int code = host.run([&](platform::Machine& m) {
-      const platform::LoadedFile map = m.load_file("map.scf");
-      if (map.bytes < 778 + 512 * 512) m.fatal_error("    \xFE MAP.SCF : a 512x512 picture needs 262922 bytes\n\r$");
-      bytes = engine::bump_map_bytes(options.dump, map.data + 778, map.data + 10);
+      const display::ColorixPicture map =
+          display::load_picture(m, "map.scf", display::map_picture_width, display::map_picture_height);
+      bytes = engine::bump_map_bytes(options.dump, map.pixels(), map.palette());
     });
     if (code != 0) {
       std::fputs(host.console_output().c_str(), stderr);

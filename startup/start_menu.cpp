@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "display/picture_loading.h"
+
 namespace startup {
 
 namespace {
@@ -87,18 +89,16 @@ int run_start_menu(platform::Machine& m, StartMenu& menu) {
   m.dac_write(0, menu.working.data(), 256);
   m.mouse_reset();
 
-  const platform::LoadedFile picture = m.load_file(menu_picture);
-  if (picture.bytes < menu_picture_bytes)
-    m.fatal_error("    \xFE " + std::string(menu_picture) + " is damaged: it holds " + std::to_string(picture.bytes) +
-                  " bytes, a 320x200 picture needs " + std::to_string(menu_picture_bytes) + "\n\r$");
+  const display::ColorixPicture picture =
+      display::load_picture(m, menu_picture, display::menu_picture_width, display::menu_picture_height);
   std::uint8_t* screen = m.vga_memory();
-  const std::uint8_t* pixels = picture.data + 778;
+  const std::uint8_t* pixels = picture.pixels();
   // A pixel of value 0 shows as colour 5, whose entry the picture keeps for its background.
   for (int i = 0; i < 320 * 200; ++i) screen[i] = pixels[i] == 0 ? 5 : pixels[i];
   m.mouse_show();
 
   std::array<std::uint8_t, 768> goal{};
-  std::copy_n(picture.data + 10, 768, goal.begin());
+  std::copy_n(picture.palette(), 768, goal.begin());
   goal[0] = goal[1] = goal[2] = 0;
   menu_fade_in(m, menu, goal);
 

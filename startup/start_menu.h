@@ -11,7 +11,6 @@
 namespace startup {
 
 inline constexpr const char* menu_picture = "menu3.sci";
-inline constexpr std::uint32_t menu_picture_bytes = 778 + 320 * 200;
 inline constexpr std::uint32_t menu_fade_wait = 65535;    // busy-wait iterations per fade step
 inline constexpr std::uint32_t menu_blink_wait = 524287;  // per half blink
 inline constexpr std::uint8_t menu_first_line_colour = 0xF1;
