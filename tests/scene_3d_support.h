@@ -19,17 +19,12 @@
 #include "engine/map_builders.h"
 #include "platform/headless/headless_host.h"
 #include "recording_machine.h"
-#include "scenes/scene_start_up.h"
+#include "scene_harness.h"
 #include "startup/demo.h"
 #include "startup/scene_runner.h"
 #include "test_support.h"
 
 namespace test_support {
-
-inline const std::string closing_message = "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)";
-inline constexpr platform::MachineTime one_retrace = platform::pit_clock_hz / 70 + 1;
-
-inline platform::MachineTime at_seconds(double s) { return static_cast<platform::MachineTime>(s * platform::pit_clock_hz); }
 
 // A frame as it reached the screen: the clock it was drawn for (in the headless host the clock does
 // not move between the frame's read and its retrace) and the settings it was drawn with.
@@ -152,10 +147,7 @@ inline SceneRun run_3d_scene(const SceneSetup& setup) {
   SceneRun run;
   run.exit_code = host.run([&](platform::Machine&) {
     startup::Demo demo(tap);
-    demo.scheduler.prepare_scheduler();
-    scenes::scene_start_up(demo);
-    demo.scheduler.install_scheduler();
-    demo.display.resolution_choice = setup.resolution_choice;
+    start_scenes(demo, setup.resolution_choice);
     setup.enter(demo);
     tap.lines.clear();
     tap.demo = &demo;

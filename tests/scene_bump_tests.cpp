@@ -149,7 +149,7 @@ MachineTime bump_start() {
   return at;
 }
 
-MachineTime into_bump(double s) { return bump_start() + seconds(s); }
+MachineTime into_bump(double s) { return bump_start() + at_seconds(s); }
 
 display::Palette fire_palette() {
   display::Palette fire{};

@@ -13,6 +13,7 @@
 #include "fake_machine.h"
 #include "platform/headless/headless_host.h"
 #include "recording_machine.h"
+#include "scene_harness.h"
 #include "scenes/page_steps.h"
 #include "scenes/picture_pages.h"
 #include "scenes/scene_ops.h"
@@ -24,10 +25,9 @@ namespace {
 
 using platform::MachineTime;
 
-const std::string closing_message = "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)";
-constexpr MachineTime one_retrace = platform::pit_clock_hz / 70 + 1;
-
-MachineTime seconds(double s) { return static_cast<MachineTime>(s * platform::pit_clock_hz); }
+using test_support::at_seconds;
+using test_support::closing_message;
+using test_support::one_retrace;
 
 // --- Data: every page a 640x480 picture of its own colours, the modules a few bytes each ---
 
@@ -269,7 +269,7 @@ TEST(TitleScene, EscapeDuringTheTitleChangesNothingAndIsNotLeftInTheKey) {
 }
 
 TEST(TitleScene, AShotDuringTheFirstFadeInShowsThePagePartlyFaded) {
-  const MachineTime at = seconds(0.45);
+  const MachineTime at = at_seconds(0.45);
   const PageRun run = run_scenes("title_shot", RunSetup{}.shooting_at(at), scenes::title_scene);
   ASSERT_TRUE(run.shot.has_value());
   const std::vector<std::uint8_t> page = page_file(0);
@@ -392,7 +392,7 @@ TEST(InterludePage, EscapeAtAnyStepEndsTheProgramAtOnceThroughShutdown) {
     for (const PageTap::Event& e : run.events)
       if (e.line.rfind("phase ", 0) == 0) last_phase = e.line;
     EXPECT_EQ(last_phase, c.last_phase) << c.during;
-    const MachineTime pressed = seconds(c.page_seconds);
+    const MachineTime pressed = at_seconds(c.page_seconds);
     EXPECT_GE(run.ended_at + 1, pressed) << c.during;
     EXPECT_LE(run.ended_at, pressed + one_retrace) << c.during;
   }
@@ -400,7 +400,7 @@ TEST(InterludePage, EscapeAtAnyStepEndsTheProgramAtOnceThroughShutdown) {
 
 TEST(InterludePage, AShotDuringTheFadeOutShowsThePagePartlyDarkened) {
   // The fade out starts 631 ticks after the page went up (about 9.014 s) and takes one second.
-  const PageRun run = run_scenes("interlude_shot", RunSetup{}.capturing_keys().shooting_at(seconds(9.5)), pair_page);
+  const PageRun run = run_scenes("interlude_shot", RunSetup{}.capturing_keys().shooting_at(at_seconds(9.5)), pair_page);
   ASSERT_TRUE(run.shot.has_value());
   const std::vector<std::uint8_t> page = page_file(2);
   ASSERT_EQ(run.shot->pixels.size(), 640u * 480u);

@@ -32,7 +32,7 @@ MachineTime pair_start() {
   return at;
 }
 
-MachineTime into_pair(double s) { return pair_start() + seconds(s); }
+MachineTime into_pair(double s) { return pair_start() + at_seconds(s); }
 
 int count_pixels(const platform::ScreenSnapshot& shot, int low, int high) {
   return static_cast<int>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [&](std::uint8_t p) { return p >= low && p <= high; }));

@@ -16,8 +16,8 @@
 #include "music/mxm_writer.h"
 #include "platform/headless/headless_host.h"
 #include "recording_machine.h"
+#include "scene_harness.h"
 #include "scenes/scene_ops.h"
-#include "scenes/scene_start_up.h"
 #include "startup/demo.h"
 #include "startup/scene_runner.h"
 #include "test_support.h"
@@ -26,8 +26,9 @@ namespace scene_run {
 
 using platform::MachineTime;
 
-inline const std::string closing_message = "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)";
-inline constexpr MachineTime one_retrace = platform::pit_clock_hz / 70 + 1;
+using test_support::at_seconds;
+using test_support::closing_message;
+using test_support::one_retrace;
 // The blocks of the start-up work, held for the whole run.
 inline const std::string held_blocks = "path_table:102400,radial_light_map:262144,radial_light_map_high:262144";
 // What the pair scene's preparation leaves for the bump and trio scenes (with the tiny music 2).
@@ -35,8 +36,6 @@ inline const std::string after_pair_blocks =
     held_blocks +
     ",spare_light_map:262144,morceau2.mxm:4096,map.scf:266240,bump_column_map:262144,bump_row_map:262144,"
     "bump_normals:262144,bump_screen:65536,gfx1b.scx:69632";
-
-inline MachineTime seconds(double s) { return static_cast<MachineTime>(s * platform::pit_clock_hz); }
 
 // A module of one looped note on one channel: enough for the player to read it while it plays.
 inline std::vector<std::uint8_t> tiny_module() {
@@ -221,10 +220,7 @@ inline SceneRun run_scenes(const std::string& name, const RunSetup& setup, const
   result.exit_code = host.run([&](platform::Machine&) {
     startup::Demo demo(tap);
     tap.scheduler = &demo.scheduler;
-    demo.scheduler.prepare_scheduler();
-    scenes::scene_start_up(demo);
-    demo.display.resolution_choice = setup.resolution_choice;
-    demo.scheduler.install_scheduler();
+    test_support::start_scenes(demo, setup.resolution_choice);
     body(demo);
     result.scenes_returned = true;
     result.blocks_after = host.arena().describe();
