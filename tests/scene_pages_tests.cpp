@@ -27,7 +27,9 @@ using platform::MachineTime;
 
 using test_support::at_seconds;
 using test_support::closing_message;
+using test_support::Event;
 using test_support::one_retrace;
+using test_support::TraceTap;
 
 // --- Data: every page a 640x480 picture of its own colours, the modules a few bytes each ---
 
@@ -49,49 +51,6 @@ std::string write_data(const std::string& test_name) {
   for (const char* name : module_names) test_support::write_file(dir + "/" + name, std::vector<std::uint8_t>(module_bytes, 0x5A));
   return dir;
 }
-
-// --- A tap between the scenes and the headless host ---
-
-// Notes every trace line with its machine time, the scene clock whenever it changed across a
-// wait, and one screen snapshot at a chosen time.
-class PageTap : public test_support::RecordingMachine {
- public:
-  struct Event {
-    MachineTime at;
-    std::string line;
-  };
-
-  explicit PageTap(platform::HeadlessHost& host) : RecordingMachine(host), host_(host) {}
-
-  const startup::TickScheduler* scheduler = nullptr;
-  std::optional<MachineTime> shot_at;
-  std::optional<platform::ScreenSnapshot> shot;
-  std::vector<Event> events;
-
-  void trace(std::string_view line) override {
-    events.push_back({host_.now(), std::string(line)});
-    RecordingMachine::trace(line);
-  }
-  void idle() override {
-    RecordingMachine::idle();
-    after_wait();
-  }
-  void wait_retrace_start() override {
-    RecordingMachine::wait_retrace_start();
-    after_wait();
-  }
-
- private:
-  void after_wait() {
-    if (scheduler != nullptr && scheduler->scene_clock() != last_clock_) {
-      last_clock_ = scheduler->scene_clock();
-      events.push_back({host_.now(), "clock " + std::to_string(last_clock_)});
-    }
-    if (shot_at && !shot && host_.now() >= *shot_at) shot = host_.snapshot();
-  }
-  platform::HeadlessHost& host_;
-  std::uint32_t last_clock_ = 0;
-};
 
 // --- One run of some scenes on the headless host ---
 
@@ -118,7 +77,7 @@ struct PageRun {
   bool screen_black_after = false;  // every pixel shows colour 0 when the scenes returned
   int screen_width_after = 0;
   std::vector<std::string> music;  // what the player was asked, in order
-  std::vector<PageTap::Event> events;
+  std::vector<Event> events;
   std::optional<platform::ScreenSnapshot> shot;
   std::string console;
   display::Palette dac_after{};
@@ -136,8 +95,7 @@ PageRun run_scenes(const std::string& test_name, const RunSetup& setup, const Sc
   options.keys = setup.keys;
   options.trace = options.data_dir + "/trace.txt";
   platform::HeadlessHost host(options, platform::HostFacts{});
-  PageTap tap(host);
-  tap.shot_at = setup.shot_at;
+  TraceTap tap(host, setup.shot_at ? std::vector<MachineTime>{*setup.shot_at} : std::vector<MachineTime>{});
   PageRun run;
   run.exit_code = host.run([&](platform::Machine&) {
     startup::Demo demo(tap);
@@ -170,7 +128,7 @@ PageRun run_scenes(const std::string& test_name, const RunSetup& setup, const Sc
   });
   run.ended_at = host.now();
   run.events = tap.events;
-  run.shot = tap.shot;
+  if (!tap.shots.empty()) run.shot = tap.shots.front().screen;
   run.console = host.console_output();
   std::ifstream trace(options.trace);
   for (std::string line; std::getline(trace, line);) run.trace_file.push_back(line.substr(line.find(' ') + 1));
@@ -192,7 +150,7 @@ std::vector<std::string> timeline(const PageRun& run) {
 std::uint32_t highest_clock_between(const PageRun& run, const std::string& from, const std::string& to) {
   std::uint32_t highest = 0;
   bool inside = false;
-  for (const PageTap::Event& e : run.events) {
+  for (const Event& e : run.events) {
     if (e.line == from) inside = true;
     else if (e.line == to) break;
     else if (inside && e.line.rfind("clock ", 0) == 0) highest = std::max<std::uint32_t>(highest, std::stoul(e.line.substr(6)));
@@ -360,7 +318,7 @@ TEST(InterludePage, ThePagesWorkRunsOnceBetweenTheFadeInAndTheHold) {
   EXPECT_EQ(seen, std::vector<std::string>{"work at clock 71"});
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> l;
-    for (const PageTap::Event& e : run.events)
+    for (const Event& e : run.events)
       if (e.line.rfind("phase", 0) == 0 || e.line == "page work") l.push_back(e.line);
     return l;
   }();
@@ -389,7 +347,7 @@ TEST(InterludePage, EscapeAtAnyStepEndsTheProgramAtOnceThroughShutdown) {
     EXPECT_FALSE(run.scenes_returned) << c.during;
     EXPECT_NE(run.console.find(closing_message), std::string::npos) << c.during;
     std::string last_phase;
-    for (const PageTap::Event& e : run.events)
+    for (const Event& e : run.events)
       if (e.line.rfind("phase ", 0) == 0) last_phase = e.line;
     EXPECT_EQ(last_phase, c.last_phase) << c.during;
     const MachineTime pressed = at_seconds(c.page_seconds);

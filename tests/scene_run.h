@@ -69,61 +69,9 @@ inline std::string write_data(const std::string& name) {
   return dir;
 }
 
-struct Event {
-  MachineTime at;
-  std::string line;
-  display::Palette dac{};  // what the DAC held when the line was written
-};
-
-// What the screen and the arena held at one machine time.
-struct Shot {
-  platform::ScreenSnapshot screen;
-  std::string blocks;
-};
-
-// Notes every trace line with its time and takes the shots when a wait passes their times.
-class Tap : public test_support::RecordingMachine {
- public:
-  Tap(platform::HeadlessHost& host, std::vector<MachineTime> shot_times)
-      : RecordingMachine(host), host_(host), shot_times_(std::move(shot_times)) {}
-
-  const startup::TickScheduler* scheduler = nullptr;
-  std::vector<Event> events;
-  std::vector<Shot> shots;
-
-  void trace(std::string_view line) override {
-    Event e{host_.now(), std::string(line)};
-    host_.dac_read(0, e.dac.data(), display::palette_entries);
-    events.push_back(e);
-    RecordingMachine::trace(line);
-  }
-  platform::LoadedFile load_file(std::string_view name) override {
-    events.push_back({host_.now(), "load " + std::string(name)});
-    return RecordingMachine::load_file(name);
-  }
-  void idle() override {
-    RecordingMachine::idle();
-    after_wait();
-  }
-  void wait_retrace_start() override {
-    RecordingMachine::wait_retrace_start();
-    after_wait();
-  }
-
- private:
-  // A "clock N" event whenever the scene clock moved across a wait.
-  void after_wait() {
-    if (scheduler != nullptr && scheduler->scene_clock() != last_clock_) {
-      last_clock_ = scheduler->scene_clock();
-      events.push_back({host_.now(), "clock " + std::to_string(last_clock_)});
-    }
-    while (shots.size() < shot_times_.size() && host_.now() >= shot_times_[shots.size()])
-      shots.push_back({host_.snapshot(), host_.arena().describe()});
-  }
-  platform::HeadlessHost& host_;
-  std::vector<MachineTime> shot_times_;
-  std::uint32_t last_clock_ = 0;
-};
+using test_support::Event;
+using test_support::Shot;
+using Tap = test_support::TraceTap;
 
 struct RunSetup {
   int resolution_choice = 2;
