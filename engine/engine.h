@@ -69,7 +69,7 @@ struct Engine {
   Selection selection;
 
   std::uint16_t render_mode = 0;  // 1..5; anything else draws nothing
-  std::int32_t view_distance = 0;
+  std::int32_t view_distance = 0;  // mesh units; the projection divides by depth / 2 + view_distance
   MapSlots maps;
 
   PublishedGeometry geometry;

@@ -24,8 +24,8 @@ constexpr std::int32_t volume_amplitude(std::int32_t volume12) {
 
 // A voice's amplitudes on the two sides.
 struct SideGains {
-  std::int32_t left = 0;
-  std::int32_t right = 0;
+  std::int32_t left = 0;   // linear: (256 + mantissa) << exponent, 0 up to 511 << 15
+  std::int32_t right = 0;  // the same scale
 };
 
 constexpr SideGains side_gains(std::uint16_t volume_register, std::uint8_t pan) {
