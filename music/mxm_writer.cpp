@@ -138,57 +138,57 @@ void pack_pattern(std::vector<std::uint8_t>& out, const MxmPatternData& pattern,
   }
 }
 
-}  // namespace
+// The sample block as the card holds it: all 8-bit samples, padding to 16 bytes, then all 16-bit
+// samples; and where each sample went, by instrument.
+struct SampleBlock {
+  std::uint32_t count8 = 0;   // 8-bit values, padding included
+  std::uint32_t count16 = 0;  // 16-bit values, padding included
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::vector<SamplePlacement>> placements;
+};
 
-MxmWriteResult write_mxm(const MxmSong& song) {
-  MxmWriteResult result;
-  result.error = check_song(song);
-  if (!result.error.empty()) return result;
-
-  // Sample block layout: all 8-bit samples, padding to 16 bytes, then all 16-bit samples.
-  std::uint32_t count8 = 0;
+std::uint32_t value_count(const MxmSong& song, bool sixteen_bit) {
+  std::uint32_t count = 0;
   for (const MxmInstrumentData& instrument : song.instruments)
     for (const MxmSampleData& sample : instrument.samples)
-      if (!sample.sixteen_bit) count8 += static_cast<std::uint32_t>(sample.values.size());
-  count8 = (count8 + 15) & ~15u;
-  std::uint32_t count16 = 0;
-  for (const MxmInstrumentData& instrument : song.instruments)
-    for (const MxmSampleData& sample : instrument.samples)
-      if (sample.sixteen_bit) count16 += static_cast<std::uint32_t>(sample.values.size());
-  count16 = (count16 + 7) & ~7u;
-  const std::uint64_t block_bytes = mxm::sample_block_bytes(count8, count16);
-  if (block_bytes > mxm::card_memory_bytes) {
-    result.error = "sample data larger than the card's 1 MB";
-    return result;
-  }
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(block_bytes), 0);
+      if (sample.sixteen_bit == sixteen_bit) count += static_cast<std::uint32_t>(sample.values.size());
+  return count;
+}
 
-  std::vector<std::vector<SamplePlacement>> placements(song.instruments.size());
+// Empty when the samples fit the card, else what does not.
+std::string lay_out_samples(const MxmSong& song, SampleBlock& block) {
+  block.count8 = (value_count(song, false) + 15) & ~15u;
+  block.count16 = (value_count(song, true) + 7) & ~7u;
+  const std::uint64_t block_bytes = mxm::sample_block_bytes(block.count8, block.count16);
+  if (block_bytes > mxm::card_memory_bytes) return "sample data larger than the card's 1 MB";
+  block.bytes.assign(static_cast<std::size_t>(block_bytes), 0);
+
+  block.placements.resize(song.instruments.size());
   std::uint32_t next8 = 0;
-  std::uint32_t next16 = count8;
+  std::uint32_t next16 = block.count8;
   for (std::size_t i = 0; i < song.instruments.size(); ++i) {
     for (const MxmSampleData& sample : song.instruments[i].samples) {
       const std::uint32_t length = static_cast<std::uint32_t>(sample.values.size());
       if (sample.sixteen_bit) {
         // The card's 16-bit addressing wraps inside a 256 KB bank.
-        if ((next16 >> 18) != ((next16 + 2 * length) >> 18) && length > 0) {
-          result.error = "16-bit sample crosses a 256 KB bank of card memory";
-          return result;
-        }
-        placements[i].push_back(place(sample, next16));
+        if ((next16 >> 18) != ((next16 + 2 * length) >> 18) && length > 0)
+          return "16-bit sample crosses a 256 KB bank of card memory";
+        block.placements[i].push_back(place(sample, next16));
         for (std::uint32_t v = 0; v < length; ++v)
-          store_u16(block.data() + next16 + 2 * v, static_cast<std::uint16_t>(sample.values[v]));
+          store_u16(block.bytes.data() + next16 + 2 * v, static_cast<std::uint16_t>(sample.values[v]));
         next16 += 2 * length;
       } else {
-        placements[i].push_back(place(sample, next8));
-        for (std::uint32_t v = 0; v < length; ++v) block[next8 + v] = static_cast<std::uint8_t>(sample.values[v]);
+        block.placements[i].push_back(place(sample, next8));
+        for (std::uint32_t v = 0; v < length; ++v) block.bytes[next8 + v] = static_cast<std::uint8_t>(sample.values[v]);
         next8 += length;
       }
     }
   }
-  if (song.delta_coded) mxm::delta_encode(block.data(), count8, count16);
+  if (song.delta_coded) mxm::delta_encode(block.bytes.data(), block.count8, block.count16);
+  return {};
+}
 
-  std::vector<std::uint8_t>& out = result.bytes;
+void write_header(std::vector<std::uint8_t>& out, const MxmSong& song, const SampleBlock& block) {
   out.assign(mxm::header_bytes, 0);
   out[0] = 'M';
   out[1] = 'X';
@@ -203,8 +203,8 @@ MxmWriteResult write_mxm(const MxmSong& song) {
   out[mxm::flags_at] = static_cast<std::uint8_t>((song.linear_table ? mxm::flag_linear_table : 0) |
                                                  (song.keep_channel_panning ? mxm::flag_keep_channel_panning : 0) |
                                                  (song.delta_coded ? mxm::flag_delta_coded : 0));
-  store_u32(&out[mxm::sample8_count_at], count8);
-  store_u32(&out[mxm::sample16_count_at], count16);
+  store_u32(&out[mxm::sample8_count_at], block.count8);
+  store_u32(&out[mxm::sample16_count_at], block.count16);
   std::int32_t low = song.pitch_low;
   std::int32_t high = song.pitch_high;
   if (low == 0 && high == 0) {
@@ -215,41 +215,58 @@ MxmWriteResult write_mxm(const MxmSong& song) {
   store_u32(&out[mxm::pitch_high_at], static_cast<std::uint32_t>(high));
   for (std::size_t c = 0; c < 32; ++c) out[mxm::panning_at + c] = song.panning[c];
   for (std::size_t o = 0; o < song.orders.size(); ++o) out[mxm::orders_at + o] = song.orders[o];
+}
 
-  for (std::size_t i = 0; i < song.instruments.size(); ++i) {
-    const MxmInstrumentData& instrument = song.instruments[i];
-    const std::size_t at = out.size();
-    store_u32(&out[mxm::instrument_table_at + 4 * i], static_cast<std::uint32_t>(at));
-    out.resize(at + mxm::instrument_bytes + mxm::sample_bytes * instrument.samples.size(), 0);
-    std::uint8_t* p = &out[at];
-    store_u32(p + mxm::sample_count_at, static_cast<std::uint32_t>(instrument.samples.size()));
-    for (std::size_t n = 0; n < 96; ++n) p[mxm::note_map_at + n] = instrument.note_to_sample[n];
-    store_u16(p + mxm::fadeout_at, instrument.fadeout);
-    p[mxm::vibrato_waveform_at] = instrument.vibrato_waveform;
-    p[mxm::vibrato_sweep_at] = instrument.vibrato_sweep;
-    p[mxm::vibrato_depth_at] = instrument.vibrato_depth;
-    p[mxm::vibrato_rate_at] = instrument.vibrato_rate;
-    write_envelope(p + mxm::volume_envelope_at, instrument.volume_envelope, 64);
-    write_envelope(p + mxm::panning_envelope_at, instrument.panning_envelope, 32);
-    for (std::size_t s = 0; s < instrument.samples.size(); ++s) {
-      const MxmSampleData& sample = instrument.samples[s];
-      const SamplePlacement& placed = placements[i][s];
-      std::uint8_t* r = p + mxm::instrument_bytes + mxm::sample_bytes * s;
-      mxm::store_u24(r + mxm::sample_start_at, placed.start);
-      mxm::store_u24(r + mxm::sample_loop_at, placed.loop_start);
-      mxm::store_u24(r + mxm::sample_end_at, placed.end);
-      r[mxm::sample_mode_at] = placed.mode;
-      r[mxm::sample_volume_at] = sample.volume;
-      r[mxm::sample_panning_at] = sample.panning;
-      store_u16(r + mxm::sample_pitch_at, static_cast<std::uint16_t>(sample.pitch_offset));
-    }
+// Instrument i at the end of out, its offset in the instrument table.
+void write_instrument(std::vector<std::uint8_t>& out, std::size_t i, const MxmInstrumentData& instrument,
+                      const std::vector<SamplePlacement>& placements) {
+  const std::size_t at = out.size();
+  store_u32(&out[mxm::instrument_table_at + 4 * i], static_cast<std::uint32_t>(at));
+  out.resize(at + mxm::instrument_bytes + mxm::sample_bytes * instrument.samples.size(), 0);
+  std::uint8_t* p = &out[at];
+  store_u32(p + mxm::sample_count_at, static_cast<std::uint32_t>(instrument.samples.size()));
+  for (std::size_t n = 0; n < 96; ++n) p[mxm::note_map_at + n] = instrument.note_to_sample[n];
+  store_u16(p + mxm::fadeout_at, instrument.fadeout);
+  p[mxm::vibrato_waveform_at] = instrument.vibrato_waveform;
+  p[mxm::vibrato_sweep_at] = instrument.vibrato_sweep;
+  p[mxm::vibrato_depth_at] = instrument.vibrato_depth;
+  p[mxm::vibrato_rate_at] = instrument.vibrato_rate;
+  write_envelope(p + mxm::volume_envelope_at, instrument.volume_envelope, 64);
+  write_envelope(p + mxm::panning_envelope_at, instrument.panning_envelope, 32);
+  for (std::size_t s = 0; s < instrument.samples.size(); ++s) {
+    const MxmSampleData& sample = instrument.samples[s];
+    const SamplePlacement& placed = placements[s];
+    std::uint8_t* r = p + mxm::instrument_bytes + mxm::sample_bytes * s;
+    mxm::store_u24(r + mxm::sample_start_at, placed.start);
+    mxm::store_u24(r + mxm::sample_loop_at, placed.loop_start);
+    mxm::store_u24(r + mxm::sample_end_at, placed.end);
+    r[mxm::sample_mode_at] = placed.mode;
+    r[mxm::sample_volume_at] = sample.volume;
+    r[mxm::sample_panning_at] = sample.panning;
+    store_u16(r + mxm::sample_pitch_at, static_cast<std::uint16_t>(sample.pitch_offset));
   }
+}
+
+}  // namespace
+
+MxmWriteResult write_mxm(const MxmSong& song) {
+  MxmWriteResult result;
+  result.error = check_song(song);
+  if (!result.error.empty()) return result;
+  SampleBlock block;
+  result.error = lay_out_samples(song, block);
+  if (!result.error.empty()) return result;
+
+  std::vector<std::uint8_t>& out = result.bytes;
+  write_header(out, song, block);
+  for (std::size_t i = 0; i < song.instruments.size(); ++i)
+    write_instrument(out, i, song.instruments[i], block.placements[i]);
   for (std::size_t p = 0; p < song.patterns.size(); ++p) {
     store_u32(&out[mxm::pattern_table_at + 4 * p], static_cast<std::uint32_t>(out.size()));
     pack_pattern(out, song.patterns[p], song.channel_count);
   }
   store_u32(&out[mxm::sample_block_at], static_cast<std::uint32_t>(out.size()));
-  out.insert(out.end(), block.begin(), block.end());
+  out.insert(out.end(), block.bytes.begin(), block.bytes.end());
   return result;
 }
 
