@@ -54,6 +54,25 @@ bool parse_seconds(const std::string& text, MachineTime& out) {
   return true;
 }
 
+namespace {
+
+// "T1,T2,...": every item a time parse_seconds takes, appended to out.
+bool parse_seconds_list(const std::string& text, std::vector<MachineTime>& out) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    MachineTime t = 0;
+    if (!parse_seconds(item, t)) return false;
+    out.push_back(t);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return !out.empty();
+}
+
+}  // namespace
+
 std::string usage_text() {
   return "Usage: zephyra [OPTION]...\n"
          "Play Zephyra, a demo by Cold Harbor (Q7 party, 1996).\n"
@@ -128,20 +147,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
          o.until = t;
          return true;
        }},
-      {"--shots",
-       [&](const std::string& v) {
-         std::size_t start = 0;
-         while (start <= v.size()) {
-           const std::size_t comma = v.find(',', start);
-           const std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-           MachineTime t = 0;
-           if (!parse_seconds(item, t)) return false;
-           o.shots.push_back(t);
-           if (comma == std::string::npos) break;
-           start = comma + 1;
-         }
-         return !o.shots.empty();
-       }},
+      {"--shots", [&](const std::string& v) { return parse_seconds_list(v, o.shots); }},
       {"--shot-dir", [&](const std::string& v) { o.shot_dir = v; return !v.empty(); }},
       {"--wav", [&](const std::string& v) { o.wav = v; return !v.empty(); }},
       {"--video", [&](const std::string& v) { o.video = v; return !v.empty(); }},
