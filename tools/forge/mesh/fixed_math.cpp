@@ -75,6 +75,7 @@ std::int64_t atan2_turn(std::int64_t y, std::int64_t x) {
 }
 
 std::uint64_t isqrt(std::uint64_t n) {
+  // Bit by bit from the highest even power of two: exact for every 64-bit n.
   std::uint64_t root = 0;
   std::uint64_t bit = std::uint64_t{1} << 62;
   while (bit > n) bit >>= 2;

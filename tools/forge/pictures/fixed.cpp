@@ -2,24 +2,11 @@
 
 #include <array>
 
+#include "tools/forge/mesh/fixed_math.h"
+
 namespace forge::pictures {
 
-std::uint32_t isqrt(std::uint64_t n) {
-  // Bit by bit from the highest even power of two: exact for every 64-bit n.
-  std::uint64_t root = 0;
-  std::uint64_t bit = std::uint64_t{1} << 62;
-  while (bit > n) bit >>= 2;
-  while (bit != 0) {
-    if (n >= root + bit) {
-      n -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  return static_cast<std::uint32_t>(root);
-}
+std::uint32_t isqrt(std::uint64_t n) { return static_cast<std::uint32_t>(mesh::isqrt(n)); }
 
 std::int32_t length(std::int64_t dx, std::int64_t dy) {
   return static_cast<std::int32_t>(isqrt(static_cast<std::uint64_t>(dx * dx + dy * dy)));
