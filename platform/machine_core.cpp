@@ -337,6 +337,16 @@ ScreenSnapshot MachineCore::snapshot() const {
   return s;
 }
 
+int run_to_exit_code(const std::function<void(Machine&)>& program, Machine& machine) {
+  try {
+    program(machine);
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  } catch (const StopRequest&) {
+  }
+  return 0;
+}
+
 void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
   std::uint32_t colour[256];
   for (int i = 0; i < 256; ++i) {

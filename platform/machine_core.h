@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ struct ScreenSnapshot {
 
 // The picture of a snapshot through its DAC, 0x00RRGGBB per pixel, with the mouse pointer drawn.
 void compose_screen(const ScreenSnapshot& snapshot, std::vector<std::uint32_t>& out);
+
+// Runs the demo's flow on the machine and gives the code it ended with: a ProgramExit's, or 0 for
+// a return or a StopRequest that no runner caught (the flow ended before its runner began).
+int run_to_exit_code(const std::function<void(Machine&)>& program, Machine& machine);
 
 // Video memory sizes and the modes a host offers.
 struct ModeSize {

@@ -56,14 +56,7 @@ HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : Mac
 }
 
 int HeadlessHost::run(const std::function<void(Machine&)>& program) {
-  int code = 0;
-  try {
-    program(*this);
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  } catch (const StopRequest&) {
-    code = 0;
-  }
+  int code = run_to_exit_code(program, *this);
   restore_system_timer();
   // Shots due at the final instant show the screen as the program left it.
   while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);

@@ -200,13 +200,7 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
   int code = 0;
   timer_ = std::thread([this] { timer_thread(); });
   std::thread demo([&] {
-    try {
-      program(*this);
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    } catch (const StopRequest&) {
-      code = 0;
-    }
+    code = run_to_exit_code(program, *this);
     {
       // The timer thread must not reach the program's scheduler once the program is gone.
       std::lock_guard interrupts(interrupt_flag_);
