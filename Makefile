@@ -3,11 +3,15 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 RUN_DIR    ?= run
 ARGS       ?=
+PREFIX     ?= /usr/local
+PREVIEW    ?= preview.png
+PREVIEW_RESOLUTION ?= 2
+PREVIEW_BOX ?= 256
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
 
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+.PHONY: all deps configure build run test bench sanitize fuzz install package preview clean
 
 all: build
 
@@ -44,7 +48,8 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
-	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 1800
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ZEPHYRA_DEMO_RESOLUTIONS="1 2" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 1800
 
 # libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
@@ -53,6 +58,18 @@ fuzz: deps
 	  -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# The program, its tools, man page, desktop entry and icons under PREFIX (DESTDIR is honoured).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files, installed under /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB > /dev/null && echo "zephyra: package $$(pwd)/$$(ls -t zephyra_*.deb | head -n 1)"
+
+# A contact sheet of the whole demo: a few shots of every scene at PREVIEW_RESOLUTION.
+preview: build
+	@scripts/preview.sh $(BUILD) $(PREVIEW_RESOLUTION) $(PREVIEW) $(PREVIEW_BOX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

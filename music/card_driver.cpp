@@ -146,10 +146,12 @@ void update_voices(PlayerState& state) {
     card.fast_ramp_down();
     channel.restart_pending = false;
   }
+  // One budget for all channels: the ramps run side by side, so the first wait covers most of
+  // the others, and a stuck card costs one bounded wait, not one per channel.
+  int polls_left = ramp_wait_polls;
   for (std::uint32_t c = 0; c < state.channel_count; ++c) {
     card.select_voice(c);
-    for (int poll = 0; poll < ramp_wait_polls; ++poll)
-      if (card.read8(ramp_control) & ramp_idle) break;
+    while (polls_left > 0 && !(card.read8(ramp_control) & ramp_idle)) --polls_left;
   }
   for (std::uint32_t c = 0; c < state.channel_count; ++c) {
     ChannelState& channel = state.channels[c];

@@ -51,10 +51,10 @@ inline constexpr std::uint8_t ramp_down = 0x40;
 inline constexpr std::uint8_t ramp_stop = 0x03;
 inline constexpr std::uint8_t ramp_idle = 0x01;
 
-// How many times the voice update polls a ramp before it stops waiting for it. A fast ramp
-// down takes a few card updates; the bound keeps a card that never reports the end from
-// freezing the timer interrupt.
-inline constexpr int ramp_wait_polls = 256;
+// How many polls the voice update spends, over all its channels, waiting for the fast ramps down
+// to end. A ramp from full volume takes about 60 card updates (3.1 ms at 32 voices, some 3700 bus
+// reads); the bound keeps a card that never reports the end from freezing the timer interrupt.
+inline constexpr int ramp_wait_polls = 4096;
 
 // The base port of the first "ULTRASND=2d0," setting of the environment block (zero-terminated
 // strings ended by an empty one): 0x200 + 16 d; 0 when there is none.

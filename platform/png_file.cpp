@@ -37,4 +37,23 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
   return true;
 }
 
+bool read_png(const std::string& path, RgbImage& image, std::string& error) {
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&reader, path.c_str())) {
+    error = path + ": " + reader.message;
+    return false;
+  }
+  reader.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(reader.width);
+  image.height = static_cast<int>(reader.height);
+  image.rgb.assign(PNG_IMAGE_SIZE(reader), 0);
+  if (!png_image_finish_read(&reader, nullptr, image.rgb.data(), 0, nullptr)) {
+    error = path + ": " + reader.message;
+    png_image_free(&reader);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

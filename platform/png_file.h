@@ -1,4 +1,4 @@
-// Writing 8-bit RGB pictures as PNG files.
+// Writing 8-bit RGB pictures as PNG files, and reading them back.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,7 @@ struct RgbImage {
 
 // False (with a message) when the file cannot be written.
 bool write_png(const std::string& path, const RgbImage& image, std::string& error);
+// Any PNG, converted to 8-bit RGB; false (with a message) when it cannot be read.
+bool read_png(const std::string& path, RgbImage& image, std::string& error);
 
 }  // namespace platform

@@ -27,4 +27,10 @@ void save_shot(const ScreenSnapshot& snapshot, const std::string& folder, Machin
     std::fprintf(stderr, "zephyra: cannot write a screenshot: %s\n", error.c_str());
 }
 
+std::string dated_shot_name(const std::tm& local, MachineTime at) {
+  char date[32];
+  std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &local);
+  return "shot-" + std::string(date) + "-" + std::to_string(at * 1000 / pit_clock_hz) + ".png";
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Screenshots: what a snapshot of the screen shows, through its DAC, as a PNG file.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "platform/machine_core.h"
@@ -11,5 +12,8 @@ namespace platform {
 RgbImage snapshot_picture(const ScreenSnapshot& snapshot);
 // Writes "shot-<milliseconds>.png" into the folder; says on standard error when it cannot.
 void save_shot(const ScreenSnapshot& snapshot, const std::string& folder, MachineTime at);
+// A screenshot asked for at the keyboard: "shot-YYYYMMDD-HHMMSS-<milliseconds>.png", the local date
+// and time and the machine time, so that shots of several runs neither collide nor mix up.
+std::string dated_shot_name(const std::tm& local, MachineTime at);
 
 }  // namespace platform

@@ -101,6 +101,7 @@ void set_up(startup::Demo& demo) {
   // The bump scene's picture, bump_screen and bump_normals, newest first.
   for (int i = 0; i < 3; ++i) m.free_last_block();
   d.frame_buffer = nullptr;
+  demo.scenes.bump = {};
   display::set_video_mode(d, m);
   display::load_background(d, m, "fond2.scf");
   link_engine_to_display(demo);
@@ -150,11 +151,6 @@ void closing(startup::Demo& demo) {
 }  // namespace
 
 void trio_scene(startup::Demo& demo) {
-  // BUMP_SCENE_CALL: bump_scene(demo);  -- enable with scenes/bump_scene.h once it is merged.
-  object_trio(demo);
-}
-
-void object_trio(startup::Demo& demo) {
   engine::Engine& e = demo.engine;
   set_up(demo);
   run_trio_phase(demo, fly_in);

@@ -213,7 +213,8 @@ TEST(CardDriver, TheRampWaitGivesUpOnARampThatNeverEnds) {
   playing.machine.ramps_finish = false;
   music_tick(playing.state);
   card::update_voices(playing.state);
-  EXPECT_EQ(playing.machine.ramp_polls, 4 * card::ramp_wait_polls);
+  // One budget for the whole update, however many channels wait.
+  EXPECT_EQ(playing.machine.ramp_polls, card::ramp_wait_polls);
 }
 
 TEST(CardDriver, ModulesOfFewChannelsStillRunFourteenVoices) {

@@ -1,25 +1,32 @@
 // The public XM test modules (../shared/xm-tests): each converts with the XM converter, loads,
-// plays, and - through a plain reference model of the sound card - is heard and scored.
+// plays as the demo plays its music (the player on the 120 Hz scheduler, the software card behind
+// the headless host's ports), and is heard and scored.
 //
 // The score is the one of the shared lrcheck tool: the modules play the player's output on the
 // left and a recording of the original tracker on the right, and the similarity is the cosine of
-// the two sides' short-frame magnitude spectra. The render here goes through CardModel below, a
-// deliberately plain model of the card built for this test; when the software card of
-// platform/gf1 is available, render_with_card() is the one place to route through it instead.
+// the two sides' short-frame magnitude spectra.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 
+#include "music/music.h"
 #include "music/mxm_writer.h"
 #include "music/player.h"
 #include "music/xm_convert.h"
 #include "music_test_support.h"
+#include "platform/headless/headless_host.h"
+#include "startup/tick_scheduler.h"
+#include "test_support.h"
 
 namespace {
 
@@ -42,151 +49,67 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A plain model of the card's voices: registers as the driver writes them, ramps finished at
-// once, linear interpolation, the card's pan law, mixing straight at 44100 Hz.
-class CardModel : public music_test::CardMachine {
- public:
-  struct Voice {
-    std::uint16_t reg[16] = {};
-    double position = 0;  // card address, with fraction
-    bool backward = false;
-  };
-  std::array<Voice, 32> voices{};
-  std::uint32_t active = 14;
+// The samples of a 16-bit stereo WAV file as the host writes it (a 44-byte header).
+std::vector<std::int16_t> read_wav(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = read_file(path);
+  std::vector<std::int16_t> samples(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(bytes[44 + 2 * i] | (bytes[45 + 2 * i] << 8));
+  return samples;
+}
 
-  void port_out8(std::uint16_t port, std::uint8_t value) override {
-    const int offset = port - base;
-    if (offset == 0x102) voice_ = value & 31;
-    else if (offset == 0x103) register_ = value;
-    else if (offset == 0x105) write(value);
-    else if (offset == 0x107) card_memory[address_ & 0xFFFFF] = value;
-  }
-  void port_out16(std::uint16_t port, std::uint16_t value) override {
-    if (port - base == 0x104) write(value);
-  }
-  std::uint8_t port_in8(std::uint16_t port) override {
-    if (port - base != 0x105) return 0xFF;
-    const int reg = register_ - 0x80;
-    if (reg == 0x0D) return 0x01;  // ramps end at once
-    return reg >= 0 && reg < 16 ? static_cast<std::uint8_t>(voices[voice_].reg[reg]) : 0;
-  }
-  std::uint16_t port_in16(std::uint16_t port) override {
-    const int reg = register_ - 0x80;
-    return port - base == 0x104 && reg >= 0 && reg < 16 ? voices[voice_].reg[reg] : 0xFFFF;
-  }
-
-  // Adds `count` stereo samples at 44100 Hz to `out`.
-  void mix(std::size_t count, std::vector<float>& out) {
-    static const int pan_attenuation[16] = {0, 13, 26, 41, 57, 75, 94, 116, 141, 169, 203, 244, 297, 372, 500, 4095};
-    const double card_rate = 617400.0 / active;
-    const std::size_t at = out.size();
-    out.resize(at + 2 * count, 0.0f);
-    for (std::uint32_t v = 0; v < active; ++v) {
-      Voice& voice = voices[v];
-      if (voice.reg[0] & 0x03) continue;
-      const std::uint16_t volume = voice.reg[9];
-      const double amplitude = (256 + ((volume >> 4) & 0xFF)) * std::ldexp(1.0, volume >> 12) / (511.0 * 32768);
-      const int pan = voice.reg[0x0C] & 15;
-      const double left = amplitude * std::exp2(-pan_attenuation[pan] / 256.0);
-      const double right = amplitude * std::exp2(-pan_attenuation[15 - pan] / 256.0);
-      const double step = (voice.reg[1] >> 1) / 512.0 * card_rate / 44100.0;
-      const std::uint32_t loop = address(voice.reg[2], voice.reg[3]);
-      const std::uint32_t end = address(voice.reg[4], voice.reg[5]);
-      const bool wide = voice.reg[0] & 0x04;
-      for (std::size_t i = 0; i < count; ++i) {
-        const double value = interpolated(voice.position, wide);
-        out[at + 2 * i] += static_cast<float>(value * left);
-        out[at + 2 * i + 1] += static_cast<float>(value * right);
-        voice.position += voice.backward ? -step : step;
-        if (!voice.backward && voice.position >= end) {
-          if (!(voice.reg[0] & 0x08)) {
-            voice.reg[0] |= 0x01;
-            break;
-          }
-          if (voice.reg[0] & 0x10) {
-            voice.backward = true;
-            voice.position = std::max<double>(loop, 2.0 * end - voice.position);
-          } else {
-            voice.position = end > loop ? loop + std::fmod(voice.position - end, end - loop) : loop;
-          }
-        } else if (voice.backward && voice.position <= loop) {
-          voice.backward = false;
-          voice.position = std::min<double>(end, 2.0 * loop - voice.position);
-        }
-      }
+// Plays the module on a headless host as the demo plays its music: the module in an arena block,
+// the player on the 120 Hz scheduler, the software card behind the machine's ports. After every
+// music tick `go_on` is asked whether to play on; the host's --until may end the run sooner.
+// Returns whether the player took the module.
+bool play_on_host(std::vector<std::uint8_t> module, const platform::Options& options,
+                  const std::function<bool(const PlayerState&, platform::MachineTime)>& go_on) {
+  bool taken = false;
+  platform::HeadlessHost host(options, platform::HostFacts{});
+  host.run([&](platform::Machine& machine) {
+    const auto bytes = static_cast<std::uint32_t>(module.size());
+    std::uint8_t* block = machine.alloc_required(bytes, "module");
+    std::copy(module.begin(), module.end(), block);
+    startup::TickScheduler scheduler(machine);
+    scheduler.prepare_scheduler();
+    scheduler.install_scheduler();
+    music::Music music;
+    music::start_music(music, machine, scheduler, block, bytes, "module");
+    taken = music.music_started == 1;
+    // idle() lets at most one scheduler tick pass, so every music tick is seen.
+    std::uint32_t ticks_seen = 0;
+    for (bool playing = taken; playing;) {
+      machine.idle();
+      if (music.player.ticks_played == ticks_seen) continue;
+      ticks_seen = music.player.ticks_played;
+      playing = go_on(music.player, machine.now());
     }
-  }
-
- private:
-  static std::uint32_t address(std::uint16_t high, std::uint16_t low) {
-    return (static_cast<std::uint32_t>(high & 0x1FFF) << 7) | (low >> 9);
-  }
-  double value_at(std::uint32_t a, bool wide) const {
-    if (!wide) return static_cast<std::int8_t>(card_memory[a & 0xFFFFF]) * 256.0;
-    const std::uint32_t byte = (a & 0xC0000) | ((a & 0x1FFFF) << 1);
-    return static_cast<std::int16_t>(card_memory[byte & 0xFFFFF] | (card_memory[(byte + 1) & 0xFFFFF] << 8));
-  }
-  double interpolated(double position, bool wide) const {
-    const auto whole = static_cast<std::uint32_t>(position);
-    const double fraction = position - whole;
-    return value_at(whole, wide) * (1 - fraction) + value_at(whole + 1, wide) * fraction;
-  }
-  void write(std::uint16_t value) {
-    if (register_ == 0x43) address_ = (address_ & 0xF0000) | value;
-    else if (register_ == 0x44) address_ = (address_ & 0xFFFF) | ((value & 0x0F) << 16);
-    else if (register_ == 0x0E) active = (value & 0x1F) + 1u;
-    else if (register_ == 0x4C && value == 0) voices = {};
-    if (register_ >= 16) return;
-    Voice& voice = voices[voice_];
-    voice.reg[register_] = value;
-    if (register_ == 0x0B) voice.position = address(voice.reg[0x0A], voice.reg[0x0B]);
-    if (register_ == 0x00) voice.backward = (value & 0x40) != 0;
-    if (register_ == 0x0D && !(value & 0x03))
-      voice.reg[9] = static_cast<std::uint16_t>(((value & 0x40) ? voice.reg[7] : voice.reg[8]) << 8);
-  }
-
-  std::uint8_t voice_ = 0;
-  std::uint8_t register_ = 0;
-  std::uint32_t address_ = 0;
-};
+    music::stop_music(music);
+    scheduler.remove_scheduler();
+  });
+  return taken;
+}
 
 struct Render {
   bool loaded = false;
   std::vector<std::int16_t> stereo;  // 44100 Hz, left and right
 };
 
-// Plays the module until it comes back to a row it has played (no pattern loop running) or for
-// at most `limit_seconds`, and mixes what the card is told.
-Render render_with_card(std::vector<std::uint8_t>& module, int limit_seconds) {
-  Render render;
-  CardModel card;
-  music_test::FakeScheduler scheduler;
-  PlayerState state;
-  if (player_load(state, card, scheduler, module.data(), static_cast<std::uint32_t>(module.size()), "suite", 65536,
-                  find_card) != 1)
-    return render;
-  render.loaded = true;
-  player_start(state, 0);
-  std::vector<float> mixed;
+// Renders the module, as the host's --wav writes it, until it comes back to a row it has played
+// (no pattern loop running) or for at most `limit_seconds`.
+Render render_with_card(const std::vector<std::uint8_t>& module, int limit_seconds, const fs::path& wav) {
+  platform::Options options;
+  options.echo_console = false;
+  options.wav = wav.string();
+  options.until = static_cast<platform::MachineTime>(limit_seconds) * platform::pit_clock_hz;
   std::set<std::uint32_t> rows_played;
-  std::uint64_t clocks = 0;
-  std::uint64_t samples = 0;
-  std::uint32_t ticks_seen = 0;
-  for (std::uint64_t t = 0; t < 120ull * limit_seconds; ++t) {
-    scheduler.run(1);
-    if (state.ticks_played != ticks_seen) {
-      ticks_seen = state.ticks_played;
-      bool looping = false;
-      for (const ChannelState& c : state.channels) looping |= c.loop_count != 0;
-      if (state.row_read && !looping && !rows_played.insert(state.current_order * 256 + state.row).second) break;
-    }
-    clocks += 9943;
-    const std::uint64_t due = clocks * 44100 / 1193181;
-    card.mix(due - samples, mixed);
-    samples = due;
-  }
-  render.stereo.reserve(mixed.size());
-  for (float v : mixed) render.stereo.push_back(static_cast<std::int16_t>(std::clamp(v * 0.5f, -32768.0f, 32767.0f)));
+  Render render;
+  render.loaded = play_on_host(module, options, [&](const PlayerState& state, platform::MachineTime) {
+    bool looping = false;
+    for (const ChannelState& c : state.channels) looping |= c.loop_count != 0;
+    return !state.row_read || looping || rows_played.insert(state.current_order * 256 + state.row).second;
+  });
+  render.stereo = read_wav(wav);
   return render;
 }
 
@@ -238,27 +161,6 @@ double similarity(const std::vector<std::int16_t>& s) {
   return ll > 0 && rr > 0 ? dot / std::sqrt(ll * rr) : 0;
 }
 
-// With ZEPHYRA_XM_SUITE_WAV set to a folder, the renders are kept there for listening.
-void write_wav(const fs::path& path, const std::vector<std::int16_t>& stereo) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<std::uint32_t>(stereo.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + data);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(data);
-  out.write(reinterpret_cast<const char*>(stereo.data()), data);
-}
-
 // Sample data beyond the card's 1 MB cannot be carried; every other module must convert.
 TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   const std::vector<fs::path> modules = suite_modules();
@@ -287,16 +189,19 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
 }
 
 // libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 47 of the 64 modules.
-// This run reports ours, module by module, and holds the count reached when it was last tuned,
-// so that a change of the playback rules cannot lose modules unnoticed. Part of the gap is the
-// player's timing: a tick lands on the 120 Hz interrupt and tempo 125 gives 49 ticks a second,
-// not 50, so long modules drift against the recording.
+// This run reports ours through the software card, module by module, and holds the count reached
+// when it was last tuned, so that a change of the playback rules or of the card cannot lose
+// modules unnoticed. Part of the gap is the player's timing: a tick lands on the 120 Hz interrupt
+// and tempo 125 gives 49 ticks a second, not 50, so long modules drift against the recording.
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
   int alike = 0;
   int quiet = 0;
   std::string report;
+  // With ZEPHYRA_XM_SUITE_WAV set to a folder, the renders are kept there for listening.
+  const char* keep = std::getenv("ZEPHYRA_XM_SUITE_WAV");
+  const std::string wav_dir = keep ? keep : test_support::scratch_dir("xm-suite");
   for (const fs::path& path : modules) {
     const std::vector<std::uint8_t> xm = read_file(path);
     MxmWriteResult result = xm_to_mxm(xm.data(), xm.size());
@@ -304,8 +209,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
       report += "  refused " + path.filename().string() + ": " + result.error + "\n";
       continue;
     }
-    const Render render = render_with_card(result.bytes, 60);
-    if (const char* dir = std::getenv("ZEPHYRA_XM_SUITE_WAV")) write_wav(fs::path(dir) / (path.stem().string() + ".wav"), render.stereo);
+    const Render render = render_with_card(result.bytes, 60, fs::path(wav_dir) / (path.stem().string() + ".wav"));
     const double score = similarity(render.stereo);
     char line[160];
     std::snprintf(line, sizeof line, "  %6.3f %s\n", score, path.filename().string().c_str());
@@ -316,6 +220,87 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   std::printf("XM suite: %d of %zu alike (similarity 0.95 or more), %d quiet\n%s", alike, modules.size(), quiet,
               report.c_str());
   EXPECT_GE(alike, 30);
+}
+
+// mxmplay from the outside: a one-channel module whose short one-shot notes start on known rows,
+// rendered twice by the built tool.
+const fs::path mxmplay_tool = fs::path(ZEPHYRA_BINARY_DIR) / "tools" / "mxmplay" / "mxmplay";
+constexpr std::array<std::uint32_t, 4> onset_rows = {0, 2, 5, 9};
+
+std::vector<std::uint8_t> onset_module() {
+  MxmSong song;
+  song.channel_count = 1;
+  song.speed = 3;
+  song.orders = {0};
+  MxmSampleData sample;  // 240 values of a square wave, about 29 ms at C-4: over long before the next note
+  for (int i = 0; i < 240; ++i) sample.values.push_back(i % 32 < 16 ? 96 : -96);
+  MxmInstrumentData instrument;
+  instrument.samples.push_back(sample);
+  song.instruments.push_back(instrument);
+  MxmPatternData pattern;
+  pattern.rows = 16;
+  pattern.cells.resize(16);
+  for (std::uint32_t row : onset_rows) pattern.cells[row] = MxmCell{49, 1, 0, 0, 0};
+  song.patterns.push_back(pattern);
+  return write_mxm(song).bytes;
+}
+
+// The machine time of every music tick of the module's first pass, with the row each read (or
+// none), from the same player on the same scheduler and host.
+struct MusicTick {
+  platform::MachineTime at;
+  std::optional<std::uint32_t> row_read;
+};
+std::vector<MusicTick> music_ticks(const std::vector<std::uint8_t>& module, std::uint32_t count) {
+  platform::Options options;
+  options.echo_console = false;
+  std::vector<MusicTick> ticks;
+  play_on_host(module, options, [&](const PlayerState& state, platform::MachineTime now) {
+    ticks.push_back({now, state.row_read ? std::optional<std::uint32_t>(state.row) : std::nullopt});
+    return ticks.size() < count;
+  });
+  return ticks;
+}
+
+// Frames (44100 Hz) where sound begins after at least 100 frames of silence.
+std::vector<std::size_t> onsets(const std::vector<std::int16_t>& stereo) {
+  std::vector<std::size_t> found;
+  std::size_t quiet = 100;
+  for (std::size_t frame = 0; 2 * frame + 1 < stereo.size(); ++frame) {
+    const bool silent = stereo[2 * frame] == 0 && stereo[2 * frame + 1] == 0;
+    if (!silent && quiet >= 100) found.push_back(frame);
+    quiet = silent ? quiet + 1 : 0;
+  }
+  return found;
+}
+
+TEST(Mxmplay, RendersTheSameBytesEveryRunWithNotesStartingOnTheirMusicTicks) {
+  if (!fs::exists(mxmplay_tool)) GTEST_SKIP() << mxmplay_tool << " is not built";
+  const fs::path dir = test_support::scratch_dir("mxmplay-onsets");
+  const std::vector<std::uint8_t> module = onset_module();
+  ASSERT_FALSE(module.empty());
+  std::ofstream(dir / "onsets.mxm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+  for (const char* wav : {"a.wav", "b.wav"}) {
+    const std::string command = mxmplay_tool.string() + " --wav " + (dir / wav).string() + " " + (dir / "onsets.mxm").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::vector<std::uint8_t> first = read_file(dir / "a.wav");
+  EXPECT_EQ(first, read_file(dir / "b.wav"));
+
+  // The voice update at the start of a tick writes what the tick before it decided: a note read
+  // on one tick sounds from the next.
+  const std::vector<MusicTick> ticks = music_ticks(module, 3 * 16);
+  std::vector<std::size_t> expected;
+  for (std::size_t t = 0; t + 1 < ticks.size(); ++t)
+    if (ticks[t].row_read && std::find(onset_rows.begin(), onset_rows.end(), *ticks[t].row_read) != onset_rows.end())
+      expected.push_back(ticks[t + 1].at * 44100 / platform::pit_clock_hz);
+  const std::vector<std::size_t> heard = onsets(read_wav(dir / "a.wav"));
+  ASSERT_EQ(heard.size(), onset_rows.size());
+  ASSERT_EQ(expected.size(), onset_rows.size());
+  // The card's resampler delays the sound by a few frames.
+  for (std::size_t i = 0; i < heard.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(expected[i]), 8) << "the note of row " << onset_rows[i];
 }
 
 }  // namespace

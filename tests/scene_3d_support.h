@@ -3,6 +3,8 @@
 // the DAC in between. Shared by the tests of the background scenes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "display/video.h"
 #include "engine/engine.h"
+#include "engine/map_builders.h"
 #include "platform/headless/headless_host.h"
 #include "recording_machine.h"
 #include "scenes/scene_start_up.h"
@@ -190,6 +194,40 @@ inline display::Palette faded(const display::Palette& target, FadeOp op, int lev
     out[i] = static_cast<std::uint8_t>(c);
   }
   return out;
+}
+
+// What the scenes after the pair scene find under their own blocks: the chosen mode's geometry
+// published (as the title scene left it), the banded light map in the spare slot, the block of the
+// playing module.
+inline void enter_with_banded_spare_map(startup::Demo& demo) {
+  display::set_video_mode(demo.display, demo.machine);
+  display::publish_geometry(demo.display);
+  demo.engine.maps.spare_light_map = demo.machine.alloc_required(engine::map_bytes, "spare_light_map");
+  demo.machine.alloc_required(5000, "morceau2.mxm");
+  engine::build_banded_light_map(demo.engine);
+}
+inline const std::string banded_spare_map_blocks =
+    "path_table:102400,radial_light_map:262144,radial_light_map_high:262144,spare_light_map:262144,"
+    "morceau2.mxm:8192";
+
+// A key script of Escape at a machine time in seconds.
+inline std::string escape_at(double seconds) { return std::to_string(seconds) + ":esc"; }
+
+// The run ended through shutdown with Escape pressed at `seconds`, no later than `within` after
+// the key, in the phase "n=N" of `phase`.
+inline void expect_ended_by_escape(const SceneRun& run, double seconds, const std::string& phase,
+                                   platform::MachineTime within) {
+  SCOPED_TRACE("Escape at " + std::to_string(seconds) + " s");
+  EXPECT_FALSE(run.returned);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.console.find(closing_message), std::string::npos);
+  std::string last_phase;
+  for (const std::string& line : run.timeline())
+    if (line.rfind("phase ", 0) == 0) last_phase = line;
+  EXPECT_NE(last_phase.find(" " + phase + " "), std::string::npos) << last_phase;
+  const platform::MachineTime pressed = at_seconds(seconds);
+  EXPECT_GE(run.ended_at + 1, pressed);
+  EXPECT_LE(run.ended_at, pressed + within);
 }
 
 // "label:bytes" of a block as the arena rounds it.

@@ -31,12 +31,7 @@ using test_support::ShownFrame;
 void enter_after_trio_scene(startup::Demo& demo) {
   display::Display& d = demo.display;
   platform::Machine& m = demo.machine;
-  engine::Engine& e = demo.engine;
-  display::set_video_mode(d, m);
-  display::publish_geometry(d);
-  e.maps.spare_light_map = m.alloc_required(engine::map_bytes, "spare_light_map");
-  m.alloc_required(5000, "morceau2.mxm");
-  engine::build_banded_light_map(e);
+  test_support::enter_with_banded_spare_map(demo);
   display::show_picture(d, m, "gfx2.scf");
   display::write_palette(m, display::Palette{});
   scenes::SkullPictures& held = demo.scenes.skull_pictures;
@@ -49,9 +44,8 @@ void enter_after_trio_scene(startup::Demo& demo) {
 }
 
 const std::uint32_t map_file_bytes = display::colorix_file_bytes(512, 512);
-const std::string before_skull_blocks =
-    "path_table:102400,radial_light_map:262144,radial_light_map_high:262144,spare_light_map:262144,morceau2.mxm:8192," +
-    block("skullmap.scf", map_file_bytes) + "," + block("eyemap.scf", map_file_bytes);
+const std::string before_skull_blocks = test_support::banded_spare_map_blocks + "," +
+                                       block("skullmap.scf", map_file_bytes) + "," + block("eyemap.scf", map_file_bytes);
 
 SceneSetup skull(std::string name, int choice, std::string keys = "") {
   SceneSetup s;
@@ -253,20 +247,12 @@ TEST(SkullScene, EscapeEndsTheProgramAfterTheNextLoopFrame) {
       {"phase 12's single frame", during_single_frame, "n=12", 2 * one_retrace},
   };
   for (const EscapeCase& c : cases) {
-    const SceneRun run = test_support::run_3d_scene(skull(std::string("escape_") + c.last_phase.substr(2), 1,
-                                                          std::to_string(c.seconds) + ":esc"));
-    EXPECT_FALSE(run.returned) << c.what;
-    EXPECT_EQ(run.exit_code, 0) << c.what;
-    EXPECT_NE(run.console.find(test_support::closing_message), std::string::npos) << c.what;
-    std::string last_phase;
-    for (const std::string& line : run.timeline())
-      if (line.rfind("phase ", 0) == 0) last_phase = line;
-    EXPECT_NE(last_phase.find(" " + c.last_phase + " "), std::string::npos) << c.what << ": " << last_phase;
-    const platform::MachineTime pressed = at_seconds(c.seconds);
-    EXPECT_GE(run.ended_at + 1, pressed) << c.what;
-    EXPECT_LE(run.ended_at, pressed + c.within) << c.what;
+    SCOPED_TRACE(c.what);
+    const SceneRun run =
+        test_support::run_3d_scene(skull("escape_" + c.last_phase.substr(2), 1, test_support::escape_at(c.seconds)));
+    test_support::expect_ended_by_escape(run, c.seconds, c.last_phase, c.within);
     if (c.within > one_retrace) {
-      EXPECT_GT(run.ended_at, pressed + one_retrace) << c.what;
+      EXPECT_GT(run.ended_at, at_seconds(c.seconds) + one_retrace);
     }
   }
 }

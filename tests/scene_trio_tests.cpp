@@ -18,7 +18,6 @@
 
 namespace {
 
-using test_support::at_seconds;
 using test_support::block;
 using test_support::FadeOp;
 using test_support::one_retrace;
@@ -32,11 +31,7 @@ void enter_after_bump_scene(startup::Demo& demo) {
   display::Display& d = demo.display;
   platform::Machine& m = demo.machine;
   engine::Engine& e = demo.engine;
-  display::set_video_mode(d, m);
-  display::publish_geometry(d);
-  e.maps.spare_light_map = m.alloc_required(engine::map_bytes, "spare_light_map");
-  m.alloc_required(5000, "morceau2.mxm");
-  engine::build_banded_light_map(e);
+  test_support::enter_with_banded_spare_map(demo);
   display::load_texture(d, m, "map.scf");
   e.maps.texture = d.current_texture;
   engine::build_bump_maps(e, m, d.base_colours.data());
@@ -52,8 +47,7 @@ void enter_after_bump_scene(startup::Demo& demo) {
   m.set_last_key(scenes::escape_scan_code);
 }
 
-const std::string start_up_blocks = "path_table:102400,radial_light_map:262144,radial_light_map_high:262144";
-const std::string before_trio_blocks = start_up_blocks + ",spare_light_map:262144,morceau2.mxm:8192";
+const std::string& before_trio_blocks = test_support::banded_spare_map_blocks;
 const std::uint32_t map_file_bytes = display::colorix_file_bytes(512, 512);
 
 SceneSetup trio(std::string name, int choice, std::string keys = "") {
@@ -62,7 +56,7 @@ SceneSetup trio(std::string name, int choice, std::string keys = "") {
   s.resolution_choice = choice;
   s.keys = std::move(keys);
   s.enter = enter_after_bump_scene;
-  s.scene = scenes::object_trio;
+  s.scene = scenes::trio_scene;
   return s;
 }
 
@@ -219,16 +213,9 @@ TEST(TrioScene, EscapeEndsTheProgramWithinOneFrameInEveryPhaseAndOnThePage) {
       {45.0, "n=10"},  // the page's hold
   };
   for (const EscapeCase& c : cases) {
-    const SceneRun run = test_support::run_3d_scene(trio("escape_" + c.last_phase.substr(2), 1, std::to_string(c.seconds) + ":esc"));
-    EXPECT_FALSE(run.returned) << c.seconds;
-    EXPECT_EQ(run.exit_code, 0) << c.seconds;
-    EXPECT_NE(run.console.find(test_support::closing_message), std::string::npos) << c.seconds;
-    std::string last_phase;
-    for (const std::string& line : run.timeline())
-      if (line.rfind("phase ", 0) == 0) last_phase = line;
-    EXPECT_NE(last_phase.find(" " + c.last_phase + " "), std::string::npos) << c.seconds << ": " << last_phase;
-    EXPECT_GE(run.ended_at + 1, at_seconds(c.seconds)) << c.seconds;
-    EXPECT_LE(run.ended_at, at_seconds(c.seconds) + one_retrace) << c.seconds;
+    const SceneRun run =
+        test_support::run_3d_scene(trio("escape_" + c.last_phase.substr(2), 1, test_support::escape_at(c.seconds)));
+    test_support::expect_ended_by_escape(run, c.seconds, c.last_phase, one_retrace);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/screen_shot.h"
 #include "platform/stop_signals.h"
@@ -51,7 +52,7 @@ HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : Mac
     if (ec) bad_command_line("cannot make the shot folder " + options.shot_dir + ": " + ec.message());
   }
   if (!options.wav.empty() && !wav_.open(options.wav, error)) bad_command_line("cannot write --wav " + error);
-  if (!options.video.empty()) bad_command_line("--video is not available in this build yet");
+  if (!options.video.empty()) start_video();
 }
 
 int HeadlessHost::run(const std::function<void(Machine&)>& program) {
@@ -71,6 +72,7 @@ int HeadlessHost::run(const std::function<void(Machine&)>& program) {
                  static_cast<double>(now_) / pit_clock_hz, shots_.size() - next_shot_);
   render_sound_to(now_, true);
   if (wav_.is_open() && !wav_.close()) std::fprintf(stderr, "zephyra: cannot finish --wav %s\n", options_.wav.c_str());
+  code = finish_video(code);
   finish_trace(code);
   return code;
 }
@@ -100,6 +102,7 @@ MachineTime HeadlessHost::next_event_time() const {
   for (const Release& r : releases_) t = std::min(t, r.at);
   if (next_shot_ < shots_.size()) t = std::min(t, shots_[next_shot_]);
   if (options_.until && !stop_requested_) t = std::min(t, *options_.until);
+  if (video_.is_open()) t = std::min(t, retrace_edge(next_video_edge_));
   return t;
 }
 
@@ -122,6 +125,7 @@ void HeadlessHost::advance_to(MachineTime target) {
       run_tick();
     }
     while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
+    if (video_.is_open() && retrace_edge(next_video_edge_) <= now_) take_video_frame();
     if (options_.until && !stop_requested_ && *options_.until <= now_) stop_requested_ = true;
   }
   now_ = std::max(now_, target);
@@ -163,13 +167,73 @@ void HeadlessHost::render_sound_to(MachineTime t, bool final) {
   const std::uint64_t due = t * output_rate / pit_clock_hz;
   if (EmulatedSoundCard* card = sound_card()) card->take_output_until(t, pcm_);
   const std::size_t ready = std::min<std::uint64_t>(pcm_.size() / 2, due - std::min(due, sound_frames_));
-  if (wav_.is_open()) wav_.append(pcm_.data(), ready);
+  write_sound(pcm_.data(), ready);
   pcm_.erase(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(ready * 2));
   sound_frames_ += ready;
   if ((final || !sound_card()) && due > sound_frames_) {
-    if (wav_.is_open()) wav_.append_silence(static_cast<std::size_t>(due - sound_frames_));
+    write_silence(static_cast<std::size_t>(due - sound_frames_));
     sound_frames_ = due;
   }
+}
+
+void HeadlessHost::write_sound(const std::int16_t* interleaved, std::size_t frames) {
+  if (wav_.is_open()) wav_.append(interleaved, frames);
+  if (video_.is_open()) video_.add_sound(interleaved, frames);
+}
+
+void HeadlessHost::write_silence(std::size_t frames) {
+  if (wav_.is_open()) wav_.append_silence(frames);
+  if (video_.is_open()) video_.add_silence(frames);
+}
+
+// --- Video ---
+
+void HeadlessHost::start_video() {
+  std::string error;
+  const ModeSize size = video_canvas_size(options_.resolution);
+  if (!video_.start(options_.video, size, error)) {
+    std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+    throw ProgramExit{1};
+  }
+  video_canvas_.emplace(size, options_.aspect_correction);
+  progress_.start(options_.until ? *options_.until : demo_length, isatty(STDERR_FILENO) == 1);
+}
+
+void HeadlessHost::take_video_frame() {
+  // The frame of the previous edge is complete now that time has moved on.
+  send_video_frame();
+  video_frame_ = snapshot();
+  video_frame_waiting_ = true;
+  ++next_video_edge_;
+  progress_.update(now_);
+  if (!video_.healthy() && !stop_requested_) {
+    std::fprintf(stderr, "zephyra: ffmpeg stopped taking the video; ending the run\n");
+    stop_requested_ = true;
+  }
+}
+
+void HeadlessHost::send_video_frame() {
+  if (!video_frame_waiting_) return;
+  video_.add_frame(video_canvas_->draw(video_frame_));
+  video_frame_waiting_ = false;
+}
+
+int HeadlessHost::finish_video(int code) {
+  if (!video_.is_open()) return code;
+  // The last edge's frame belongs to the video only when the run went on past it; a run that
+  // ended before any edge passed still shows its last screen for one frame.
+  if (video_frame_waiting_ && retrace_edge(next_video_edge_ - 1) < now_) send_video_frame();
+  if (video_.frames() == 0) {
+    video_frame_ = snapshot();
+    video_frame_waiting_ = true;
+    send_video_frame();
+    video_.add_silence(retrace_edge(1) * output_rate / pit_clock_hz);
+  }
+  progress_.finish(now_);
+  std::string error;
+  if (video_.finish(error)) return code;
+  std::fprintf(stderr, "zephyra: --video %s: %s\n", options_.video.c_str(), error.c_str());
+  return code == 0 ? 1 : code;
 }
 
 void HeadlessHost::wait_retrace_start() { advance_to(next_retrace_start(now_)); }

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/input_script.h"
 #include "platform/machine_core.h"
+#include "platform/render_progress.h"
+#include "platform/video_canvas.h"
+#include "platform/video_export.h"
 #include "platform/wav_file.h"
 
 namespace platform {
@@ -51,6 +55,14 @@ class HeadlessHost final : public MachineCore {
   void apply_script_event(const ScriptEvent& event);
   void take_shot(MachineTime at);
   void render_sound_to(MachineTime t, bool final);
+  void write_sound(const std::int16_t* interleaved, std::size_t frames);
+  void write_silence(std::size_t frames);
+  // --video: frame k is the screen at retrace edge k, sent once time has moved past the edge, so
+  // that the video ends with the sound when the run ends on an edge.
+  void start_video();
+  void take_video_frame();
+  void send_video_frame();
+  int finish_video(int code);
 
   MachineTime now_ = 0;
   MachineTime next_tick_ = dos_timer_divisor;
@@ -67,6 +79,12 @@ class HeadlessHost final : public MachineCore {
   WavFile wav_;
   std::uint64_t sound_frames_ = 0;
   std::vector<std::int16_t> pcm_;
+  VideoExport video_;
+  std::optional<VideoCanvas> video_canvas_;
+  std::uint64_t next_video_edge_ = 0;
+  ScreenSnapshot video_frame_;
+  bool video_frame_waiting_ = false;
+  RenderProgress progress_;
 };
 
 }  // namespace platform

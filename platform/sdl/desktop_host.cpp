@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/screen_shot.h"
 #include "platform/sdl/scan_codes.h"
 #include "platform/stop_signals.h"
+#include "platform/wav_file.h"
 
 namespace platform {
 
@@ -23,18 +25,6 @@ constexpr std::uint32_t audio_queue_limit = 44100 / 4;
 [[noreturn]] void cannot_start(const std::string& message, int code) {
   std::fprintf(stderr, "zephyra: %s\n", message.c_str());
   throw ProgramExit{code};
-}
-
-// How wide the picture of a w x h mode stands on a screen, as a w:h ratio.
-void display_aspect(int w, int h, bool correction, int& aw, int& ah) {
-  if (correction && h * 8 == w * 5) {
-    // 320x200 and the 640x400 text screen filled a 4:3 monitor.
-    aw = 4;
-    ah = 3;
-    return;
-  }
-  aw = w;
-  ah = h;
 }
 
 SDL_Rect letterbox(int window_w, int window_h, int aw, int ah) {
@@ -56,7 +46,6 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
   std::string error;
   if (!parse_input_script(options.keys, script_, error)) cannot_start(error, 2);
   if (!options.wav.empty()) cannot_start("--wav is for the headless host; add --headless", 2);
-  if (!options.video.empty()) cannot_start("--video is not available in this build yet", 2);
   shots_ = options.shots;
   std::sort(shots_.begin(), shots_.end());
   if (!shots_.empty()) {
@@ -64,6 +53,7 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
     std::filesystem::create_directories(options.shot_dir, ec);
     if (ec) cannot_start("cannot make the shot folder " + options.shot_dir + ": " + ec.message(), 2);
   }
+  if (!options.video.empty()) start_video();
 
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -238,12 +228,14 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
     if (stop_requested_) wake_.notify_all();
     play_sound();
     present();
+    record_video(t);
     while (next_shot_ < shots_.size() && shots_[next_shot_] <= t) take_shot(shots_[next_shot_++]);
   }
   demo.join();
   timer_stop_ = true;
   timer_wake_.notify_all();
   timer_.join();
+  code = finish_video(code);
   finish_trace(code);
   return code;
 }
@@ -258,6 +250,10 @@ void DesktopHost::handle_event(const SDL_Event& event) {
       wake_.notify_all();
       break;
     case SDL_KEYDOWN:
+      if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
+        if (!event.key.repeat) save_screenshot();
+        break;
+      }
       if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
         if (!event.key.repeat) toggle_fullscreen();
         break;
@@ -269,6 +265,7 @@ void DesktopHost::handle_event(const SDL_Event& event) {
       }
       break;
     case SDL_KEYUP:
+      if (event.key.keysym.scancode == SDL_SCANCODE_F12) break;  // the screenshot key is ours
       if (const KeyCodes k = set1_codes(event.key.keysym.scancode); k.make != 0) release_key(k.make);
       break;
     case SDL_MOUSEMOTION:
@@ -279,7 +276,7 @@ void DesktopHost::handle_event(const SDL_Event& event) {
       int window_w = 0, window_h = 0;
       SDL_GetWindowSize(window_, &window_w, &window_h);
       if (shown_.width == 0 || window_w == 0 || window_h == 0) break;
-      display_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
+      screen_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
       const SDL_Rect r = letterbox(window_w, window_h, aw, ah);
       const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
       const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
@@ -334,6 +331,7 @@ void DesktopHost::play_sound() {
   if (!card) return;
   pcm_.clear();
   card->take_output_until(now(), pcm_);
+  if (video_.is_open()) video_.add_sound(pcm_.data(), pcm_.size() / 2);
   if (audio_device_ == 0) return;
   // The device's clock and ours drift apart slowly: start again from the latency when the queue
   // runs dry or grows long.
@@ -380,7 +378,7 @@ void DesktopHost::present() {
 
   int window_w = 0, window_h = 0, aw = 0, ah = 0;
   SDL_GetRendererOutputSize(renderer_, &window_w, &window_h);
-  display_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
+  screen_aspect(shown_.width, shown_.height, options_.aspect_correction, aw, ah);
   const SDL_Rect dest = letterbox(window_w, window_h, aw, ah);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -408,5 +406,54 @@ void DesktopHost::present() {
 }
 
 void DesktopHost::take_shot(MachineTime at) { save_shot(shown_, options_.shot_dir, at); }
+
+void DesktopHost::save_screenshot() {
+  if (shown_.width == 0) return;  // nothing on the screen yet
+  const std::time_t wall = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&wall, &local);
+  const std::filesystem::path path = std::filesystem::path(options_.shot_dir) / dated_shot_name(local, now());
+  std::error_code ec;
+  std::filesystem::create_directories(options_.shot_dir, ec);
+  std::string error;
+  if (ec) error = "cannot make the shot folder " + options_.shot_dir + ": " + ec.message();
+  else if (write_png(path.string(), snapshot_picture(shown_), error)) {
+    std::printf("zephyra: screenshot saved as %s\n", path.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  std::fprintf(stderr, "zephyra: cannot save the screenshot: %s\n", error.c_str());
+}
+
+// --- Video ---
+
+void DesktopHost::start_video() {
+  std::string error;
+  const ModeSize size = video_canvas_size(options_.resolution);
+  if (!video_.start(options_.video, size, error)) cannot_start(error, 1);
+  video_canvas_.emplace(size, options_.aspect_correction);
+}
+
+void DesktopHost::record_video(MachineTime t) {
+  if (!video_.is_open()) return;
+  // A late main thread shows one picture across several edges: so does the video, which keeps
+  // it in step with the sound.
+  for (; retrace_edge(next_video_edge_) <= t; ++next_video_edge_) video_.add_frame(video_canvas_->draw(shown_));
+  const std::uint64_t sound_due = t * output_rate / pit_clock_hz;
+  if (!sound_card() && sound_due > video_.sound_frames())
+    video_.add_silence(static_cast<std::size_t>(sound_due - video_.sound_frames()));
+  if (!video_.healthy() && !video_trouble_told_) {
+    std::fprintf(stderr, "zephyra: ffmpeg stopped taking the video; the demo plays on without it\n");
+    video_trouble_told_ = true;
+  }
+}
+
+int DesktopHost::finish_video(int code) {
+  if (!video_.is_open()) return code;
+  std::string error;
+  if (video_.finish(error)) return code;
+  std::fprintf(stderr, "zephyra: --video %s: %s\n", options_.video.c_str(), error.c_str());
+  return code == 0 ? 1 : code;
+}
 
 }  // namespace platform

@@ -8,11 +8,14 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/input_script.h"
 #include "platform/machine_core.h"
+#include "platform/video_canvas.h"
+#include "platform/video_export.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -57,6 +60,12 @@ class DesktopHost final : public MachineCore {
   // Moves the card's new sound into the device's queue.
   void play_sound();
   void take_shot(MachineTime at);
+  // F12: what the window shows, as a dated PNG in --shot-dir; the demo never sees the key.
+  void save_screenshot();
+  // --video: the shown picture at every retrace edge that has passed, and the sound played.
+  void start_video();
+  void record_video(MachineTime t);
+  int finish_video(int code);
 
   Clock::time_point start_;
   SDL_Window* window_ = nullptr;
@@ -102,6 +111,11 @@ class DesktopHost final : public MachineCore {
   std::vector<MachineTime> shots_;
   std::size_t next_shot_ = 0;
   std::uint16_t mouse_buttons_ = 0;
+
+  VideoExport video_;  // main thread only
+  std::optional<VideoCanvas> video_canvas_;
+  std::uint64_t next_video_edge_ = 0;
+  bool video_trouble_told_ = false;
 };
 
 }  // namespace platform

@@ -12,7 +12,8 @@ widths=(0 320 640 800 1024 1280)
 heights=(0 200 480 600 768 1024)
 expected_scenes="title_scene pair_scene bump_scene trio_scene skull_scene surface_scene credits_scene"
 
-for n in 1 2 3 4 5; do
+# The sanitizer build plays fewer (it runs several times slower): ZEPHYRA_DEMO_RESOLUTIONS="1 2".
+for n in ${ZEPHYRA_DEMO_RESOLUTIONS:-1 2 3 4 5}; do
   trace=$work/trace-$n.txt
   "$zephyra" --headless --resolution "$n" --trace "$trace" > "$work/out-$n.txt" || fail "resolution $n exited $?"
   grep -q '"Zephyra" a demo made by Cold Harbor for the Q7 party (1996)' "$work/out-$n.txt" \
@@ -33,4 +34,4 @@ for n in 1 2 3 4 5; do
     *) fail "resolution $n: music went '$music'" ;;
   esac
 done
-echo "demo runs: all five resolutions played to the end"
+echo "demo runs: resolutions ${ZEPHYRA_DEMO_RESOLUTIONS:-1 2 3 4 5} played to the end"

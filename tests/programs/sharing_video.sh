@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# --video from the outside: file names full of shell and ffmpeg syntax are plain names, both hosts
+# make a video with sound, and without ffmpeg the program says which package brings it.
+set -euo pipefail
+build=$1
+zephyra=$build/zephyra
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+set +e
+env PATH="$work/no-such-folder" "$zephyra" --headless --video "$work/v.mp4" > /dev/null 2> "$work/err.txt"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "--video without ffmpeg exited $code, not 1"
+[ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "--video without ffmpeg: not a one-line message"
+grep -q "apt-get install ffmpeg" "$work/err.txt" || fail "--video without ffmpeg does not name the package"
+
+if ! command -v ffmpeg > /dev/null || ! command -v ffprobe > /dev/null; then
+  echo "sharing_video: ffmpeg is not installed; skipping the videos"
+  exit 0
+fi
+set +e
+"$zephyra" --headless --video "$work/no-such-folder/v.mp4" > /dev/null 2> "$work/err.txt"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "--video into a missing folder exited $code, not 1"
+[ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "--video into a missing folder: not a one-line message: $(cat "$work/err.txt")"
+
+streams() { ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$1" | sort | tr '\n' ' '; }
+
+cd "$work"
+for name in 'a;b $(x).mp4' '-y.mp4' 'pipe:1.mp4' "it's \`here\` & | > now.mkv"; do
+  mkdir run && cd run
+  "$zephyra" --headless --until 0.5 --video "$name" > /dev/null 2> ../err.txt || fail "--video '$name' exited $?: $(cat ../err.txt)"
+  [ "$(ls -A)" = "$name" ] || fail "--video '$name' made these files instead: $(ls -A | tr '\n' ' ')"
+  [ "$(streams "./$name")" = "audio video " ] || fail "'$name' does not hold one picture and one sound stream"
+  [ ! -s ../err.txt ] || fail "--video wrote to standard error when it is not a terminal: $(cat ../err.txt)"
+  cd .. && rm -rf run
+done
+
+# On a terminal the render says how far it has come.
+if command -v script > /dev/null; then
+  script -qfc "'$zephyra' --headless --until 0.5 --video '$work/progress.mp4' > /dev/null" /dev/null > "$work/tty.txt"
+  grep -q 'video 100% (0.5 s of 0.5 s)' "$work/tty.txt" || fail "no progress line on a terminal: $(cat "$work/tty.txt")"
+fi
+
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$zephyra" --until 0.5 --video "$work/desktop.mp4" > /dev/null ||
+  fail "the desktop host's --video exited $?"
+[ "$(streams "$work/desktop.mp4")" = "audio video " ] || fail "the desktop video does not hold a picture and a sound stream"
+echo "sharing_video: all checks passed"
