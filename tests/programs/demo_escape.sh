@@ -57,4 +57,13 @@ grep -qF "$closing" "$work/out-pressed.txt" || fail "Escape in the title and the
 [ "$(awk '$2 == "key" && $3 == "code=1"' "$pressed" | wc -l)" -eq 2 ] || fail "the two key presses are not both in the trace"
 diff <(grep -v ' key ' "$plain") <(grep -v ' key ' "$pressed") >/dev/null \
   || fail "Escape in the title (10 s) and the credits (262 s) changed the run"
-echo "demo escape: ${#cases[@]} scene cases end within a frame; the title and the credits ignore it"
+# Escape in the start menu ends the menu at once and the demo goes on: the title starts then, with
+# only the start-up blocks held (the menu's picture released on that path too).
+menu=$work/menu.txt
+"$zephyra" --headless --keys "2:esc" --until 5 --trace "$menu" >/dev/null || fail "Escape in the start menu: exited $?"
+awk '$2 == "scene" { print $1, $3; exit }' "$menu" | grep -qx '2.000 name=title_scene' \
+  || fail "Escape in the start menu at 2 s: the title did not start then"
+grep -q ' blocks list=path_table:102400,radial_light_map:262144,radial_light_map_high:262144$' "$menu" \
+  || fail "Escape in the start menu: the title found other blocks: $(grep ' blocks ' "$menu")"
+
+echo "demo escape: ${#cases[@]} scene cases end within a frame; the title and the credits ignore it, the start menu ends and the title follows"
