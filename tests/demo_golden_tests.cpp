@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
