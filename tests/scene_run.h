@@ -29,6 +29,8 @@ using platform::MachineTime;
 using test_support::at_seconds;
 using test_support::closing_message;
 using test_support::one_retrace;
+inline MachineTime seconds(double s) { return at_seconds(s); }
+
 // The blocks of the start-up work, held for the whole run.
 inline const std::string held_blocks = "path_table:102400,radial_light_map:262144,radial_light_map_high:262144";
 // What the pair scene's preparation leaves for the bump and trio scenes (with the tiny music 2).
@@ -71,7 +73,11 @@ inline std::string write_data(const std::string& name) {
 
 using test_support::Event;
 using test_support::Shot;
-using Tap = test_support::TraceTap;
+// The tap of these runs; a test that needs more of a wait derives from it.
+class Tap : public test_support::TraceTap {
+ public:
+  using TraceTap::TraceTap;
+};
 
 struct RunSetup {
   int resolution_choice = 2;
