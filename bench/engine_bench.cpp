@@ -1,16 +1,24 @@
-// The engine's hot paths: filler pixel rates, and whole frames of a synthetic object set beside the
-// memory floor of the same frame size (one background copy plus one presentation copy).
+// The engine's hot paths: filler pixel rates, and whole frames of the skull scene's and the surface
+// scene's objects with their real maps, beside the memory floor of the same frame size (one
+// background copy plus one presentation copy, as copy_background and present_frame make them).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "display/backgrounds.h"
+#include "display/colorix.h"
 
 #include "engine/engine.h"
 #include "engine/fillers.h"
 #include "engine/math_tables.h"
 #include "engine/render.h"
-#include "engine/synthetic_mesh.h"
 
 namespace {
 
@@ -100,65 +108,107 @@ struct CopyFrameEnd : FrameEnd {
   void check_keys() override {}
 };
 
-// About the skull scene's load: one large sphere of 896 faces and two of 256, divided by 4 as the
-// eyes are, in front of it.
-Engine synthetic_scene(std::uint16_t mode, const Maps& maps, const std::vector<std::uint8_t>& light) {
-  Mesh mesh = synthetic_spheres(build_cos_table(), 3, 8, 16);
-  Mesh big = synthetic_spheres(build_cos_table(), 1, 16, 28);
-  // Object 0 becomes the big sphere; the small ones follow it as objects 1 and 2.
-  const int offset = static_cast<int>(big.positions.size());
-  for (int k = 1; k <= 2; ++k) {
-    const IndexRange v = mesh.vertex_ranges[k], f = mesh.face_ranges[k];
-    for (int i = v.first; i <= v.last; ++i) {
-      big.positions.push_back(mesh.positions[i]);
-      big.normals.push_back(mesh.normals[i]);
-      big.texture_coords.push_back(mesh.texture_coords[i]);
-    }
-    const int first_face = static_cast<int>(big.faces.size());
-    for (int i = f.first; i <= f.last; ++i) {
-      FaceRecord r = mesh.faces[i];
-      const int shift = offset - mesh.vertex_ranges[1].first;
-      r.vertex_a = static_cast<std::uint16_t>(r.vertex_a + shift);
-      r.vertex_b = static_cast<std::uint16_t>(r.vertex_b + shift);
-      r.vertex_c = static_cast<std::uint16_t>(r.vertex_c + shift);
-      big.faces.push_back(r);
-    }
-    big.vertex_ranges[k] = {static_cast<std::int16_t>(v.first - mesh.vertex_ranges[1].first + offset),
-                            static_cast<std::int16_t>(v.last - mesh.vertex_ranges[1].first + offset)};
-    big.face_ranges[k] = {static_cast<std::int16_t>(first_face), static_cast<std::int16_t>(big.faces.size() - 1)};
+// The pictures the scenes draw with, read from the build's data folder beside the bench program.
+std::vector<std::uint8_t> picture_pixels(const char* name) {
+  const std::filesystem::path data =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data" / name;
+  std::ifstream in(data, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.size() < display::colorix_file_bytes(512, 512)) {
+    std::fprintf(stderr, "engine bench: %s is missing or short\n", data.c_str());
+    std::exit(1);
   }
-  Engine engine{big};
-  scale_object(engine, 1, 4, false);
-  scale_object(engine, 2, 4, false);
-  engine.first_object = 0, engine.last_object = 2;
-  select_objects(engine);
-  engine.render_mode = mode;
-  engine.view_distance = 250;
-  engine.poses[0] = {0, 0, 0, 100, 200, 0};
-  engine.poses[1] = {-6000, -4000, 16000, 0, 300, 0};
-  engine.poses[2] = {6000, -4000, 16000, 0, 700, 0};
-  engine.maps = {const_cast<std::uint8_t*>(maps.texture.data()), const_cast<std::uint8_t*>(light.data()),
-                 const_cast<std::uint8_t*>(light.data()), const_cast<std::uint8_t*>(maps.texture.data()),
-                 nullptr, const_cast<std::uint8_t*>(maps.columns.data()), const_cast<std::uint8_t*>(maps.rows.data())};
-  return engine;
+  return file;
 }
 
-// render_frame after a background copy, with the presentation copy; args: render mode, choice.
+// Every map slot the two object sets use, filled as the scenes fill them.
+struct SceneMaps {
+  std::vector<std::uint8_t> skull = picture_pixels("skullmap.scf"), eyes = picture_pixels("eyemap.scf"),
+                            surface = picture_pixels("surfmap.scf"), stars = picture_pixels("star_map.scf"),
+                            relief = picture_pixels("map.scf"), backdrop = picture_pixels("fond1.scf");
+  std::vector<std::uint8_t> radial = std::vector<std::uint8_t>(map_bytes),
+                            radial_high = std::vector<std::uint8_t>(map_bytes),
+                            banded = std::vector<std::uint8_t>(map_bytes),
+                            bump_columns = std::vector<std::uint8_t>(map_bytes),
+                            bump_rows = std::vector<std::uint8_t>(map_bytes);
+  SceneMaps() {
+    build_radial_light_maps(radial.data(), radial_high.data());
+    build_banded_light_map(banded.data());
+    std::vector<std::uint8_t> height(height_map_bytes);
+    compute_bump_maps(pixels(relief), relief.data() + display::colorix_palette_offset, height.data(),
+                      bump_columns.data(), bump_rows.data());
+    for (std::uint32_t i = 0; i < map_bytes; ++i)
+      pixels(surface)[i] = static_cast<std::uint8_t>(pixels(surface)[i] + display::background_colour_base);
+  }
+  static std::uint8_t* pixels(std::vector<std::uint8_t>& file) { return file.data() + display::colorix_pixels_offset; }
+};
+
+enum class ObjectSet { skull, surface };
+
+// The skull between its two eyes, all three half a turn about y, as the skull scene shows them;
+// the banded light map in light_map.
+void set_up_skull(Engine& e, SceneMaps& maps) {
+  e.maps = {SceneMaps::pixels(maps.skull), maps.banded.data(), maps.radial_high.data(), SceneMaps::pixels(maps.eyes),
+            maps.radial.data(), maps.bump_columns.data(), maps.bump_rows.data()};
+  for (int k : {8, 9}) {
+    e.face_style[static_cast<std::size_t>(k)] = 2;
+    apply_face_style(e, k);
+    scale_object(e, k, 7, true);
+  }
+  e.first_object = 7, e.last_object = 9;
+  e.view_distance = 150;
+  e.poses[7] = {0, 0, 0, 160, 512, 0};
+  e.poses[8] = {4000, 1500, -6500, 0, 512, 0};
+  e.poses[9] = {-4000, 1500, -6500, 0, 512, 0};
+}
+
+// The machine's two parts from surfmap's colours alone and the four stars, at the surface
+// scene's start poses and its working distance.
+void set_up_surface(Engine& e, SceneMaps& maps) {
+  e.maps = {SceneMaps::pixels(maps.stars), maps.radial.data(), SceneMaps::pixels(maps.surface), nullptr,
+            maps.banded.data(), maps.bump_columns.data(), maps.bump_rows.data()};
+  for (int k : {11, 12}) {
+    e.face_style[static_cast<std::size_t>(k)] = 3;
+    apply_face_style(e, k);
+  }
+  e.first_object = 11, e.last_object = 16;
+  e.view_distance = 200;
+  e.poses[11] = {1500, -1750, 2500, 256, 256, 0};
+  e.poses[12] = {-1500, 0, -11000, 256, 256, 0};
+  e.poses[13] = {0, 32700, 0, 0, 0, 0};
+  e.poses[14] = {0, -32700, 0, 0, 0, 0};
+  e.poses[15] = {-32700, 0, 0, 0, 0, 0};
+  e.poses[16] = {32700, 0, 0, 0, 0, 0};
+}
+
+// The background: the 512x512 picture repeated over the frame.
+std::vector<std::uint8_t> tiled_background(SceneMaps& maps, const PublishedGeometry& g) {
+  std::vector<std::uint8_t> background(static_cast<std::size_t>(g.width) * g.height);
+  const std::uint8_t* picture = SceneMaps::pixels(maps.backdrop);
+  for (std::size_t row = 0; row < g.height; ++row)
+    for (std::size_t column = 0; column < g.width; ++column)
+      background[row * g.width + column] = picture[(row % 512) * 512 + column % 512];
+  return background;
+}
+
+// One frame as a scene draws it: the background copied into the frame, render_frame (which ends
+// with the presentation copy). Args: object set, render mode, resolution choice.
 void BM_RenderFrame(benchmark::State& state) {
-  const auto mode = static_cast<std::uint16_t>(state.range(0));
-  const PublishedGeometry g = geometry_for_choice(static_cast<int>(state.range(1)));
-  const std::size_t bytes = static_cast<std::size_t>(g.width) * g.height;
-  std::vector<std::uint8_t> background(bytes, 3), frame(bytes), screen(bytes);
-  const Maps maps;
-  std::vector<std::uint8_t> light(map_bytes), light_high(map_bytes);
-  build_radial_light_maps(light.data(), light_high.data());
-  Engine engine = synthetic_scene(mode, maps, light);
+  const auto set = static_cast<ObjectSet>(state.range(0));
+  const auto mode = static_cast<std::uint16_t>(state.range(1));
+  const PublishedGeometry g = geometry_for_choice(static_cast<int>(state.range(2)));
+  static SceneMaps maps;
+  const std::vector<std::uint8_t> background = tiled_background(maps, g);
+  const std::size_t bytes = background.size();
+  std::vector<std::uint8_t> frame(bytes), screen(bytes);
+  Engine engine;
+  set == ObjectSet::skull ? set_up_skull(engine, maps) : set_up_surface(engine, maps);
+  select_objects(engine);
+  engine.render_mode = mode;
   engine.geometry = g;
   engine.frame_buffer = frame.data();
   CopyFrameEnd end(frame.data(), screen.data(), bytes);
-  int turn = 0;
   for (auto _ : state) {
-    engine.poses[0].angle_y = static_cast<std::uint16_t>((turn += 3) & 0x3FF);
     std::memcpy(frame.data(), background.data(), bytes);
     render_frame(engine, end);
     benchmark::DoNotOptimize(screen.data());
@@ -166,11 +216,13 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   // How much of the frame the objects cover, to read the figures against the fill rates.
   std::size_t covered = 0;
-  for (std::size_t i = 0; i < bytes; ++i) covered += screen[i] != 3;
+  for (std::size_t i = 0; i < bytes; ++i) covered += screen[i] != background[i];
   state.counters["covered"] = static_cast<double>(covered);
   state.counters["faces"] = engine.selection.last_face - engine.selection.first_face + 1;
 }
-BENCHMARK(BM_RenderFrame)->ArgsProduct({{4, 5}, {1, 5}})->ArgNames({"mode", "choice"});
+BENCHMARK(BM_RenderFrame)
+    ->ArgsProduct({{static_cast<int>(ObjectSet::skull), static_cast<int>(ObjectSet::surface)}, {4, 5}, {1, 5}})
+    ->ArgNames({"set", "mode", "choice"});
 
 // The memory floor: copy the background over the frame, then present it.
 void BM_FrameMemoryFloor(benchmark::State& state) {
