@@ -33,7 +33,7 @@ run: build
 	  echo "zephyra: no display here; playing the demo with the headless host instead"; \
 	  mkdir -p $(RUN_DIR) && \
 	  $(BUILD)/zephyra --headless --trace $(RUN_DIR)/trace.txt --wav $(RUN_DIR)/zephyra.wav \
-	    --shot-dir $(RUN_DIR) --shots 2,10,30,60,120,180,240,300 $(ARGS) && \
+	    --shot-dir $(RUN_DIR) --shots 2,10,30,60,90,120,150,180,210,240,270 $(ARGS) && \
 	  echo "zephyra: trace, sound and screenshots are in $(RUN_DIR)/"; \
 	fi
 
