@@ -368,7 +368,8 @@ struct Tick {
       const int magnitude = 64 - (wave < 0 ? -wave : wave);
       wave = channel.tremolo_position < 128 ? magnitude : -magnitude;
     }
-    change.volume += wave * channel.tremolo_depth / 16;
+    channel.tremolo_heard = static_cast<std::int8_t>(wave * channel.tremolo_depth / 16);
+    change.volume += channel.tremolo_heard;
     channel.tremolo_position = static_cast<std::uint8_t>(channel.tremolo_position + 4 * channel.tremolo_speed);
   }
 
@@ -423,6 +424,12 @@ struct Tick {
     }
   }
 
+  // Whether the row's entry sets the channel's volume on its row tick.
+  static bool sets_volume(const RowEntry& entry) {
+    const std::uint8_t v = entry.volume >> 4;
+    return entry.instrument != 0 || (v >= 0x1 && v <= 0x5) || v == 0x8 || v == 0x9;
+  }
+
   void effect_tick(ChannelState& channel, OutputChange& change) {
     const RowEntry& entry = channel.entry;
     const std::uint8_t p = entry.parameter;
@@ -459,7 +466,12 @@ struct Tick {
           slide_volume(channel, channel.volume_slide);
         }
         break;
-      case tremolo: if (slide_tick) run_tremolo(channel, change); break;
+      case tremolo:
+        // The tracker changes the heard volume only when something sets it: on the row tick of a
+        // row that sets none, the tremolo's last volume is still heard.
+        if (slide_tick) run_tremolo(channel, change);
+        else if (!sets_volume(entry)) change.volume += channel.tremolo_heard;
+        break;
       case volume_slide: if (slide_tick) slide_volume(channel, channel.volume_slide); break;
       case global_volume_slide:
         if (slide_tick) {
