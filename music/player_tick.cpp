@@ -487,12 +487,14 @@ struct Tick {
         }
         break;
       case multi_retrigger:
-        // Counted on every tick. On the row's own tick a volume-column command next to it skips
-        // the count, and a note or instrument next to it starts the count again.
+        // Counted on every tick. On the row's own tick a volume set next to it skips the count
+        // (the tracker tests the volume byte, so a volume of 0 and the other volume-column
+        // commands do not), and a note or instrument next to it starts the count again; a
+        // key-off, even with an instrument, counts on.
         if (slide_tick) {
           run_multi_retrigger(channel);
-        } else if (entry.volume < 0x10) {
-          if (entry.note != 0 || entry.instrument != 0) channel.retrigger_count = 0;
+        } else if (entry.volume <= 0x10 || entry.volume > 0x50) {
+          if (entry.note != mxm::note_key_off && (entry.note != 0 || entry.instrument != 0)) channel.retrigger_count = 0;
           run_multi_retrigger(channel);
         }
         break;

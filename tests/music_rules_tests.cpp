@@ -39,6 +39,7 @@ struct Ticked {
 
 using Field = std::function<int(const ChannelState&)>;
 const Field heard_volume = [](const ChannelState& c) { return int(c.output_volume); };
+const Field restarted = [](const ChannelState& c) { return int(c.restart_pending); };
 
 struct Rule {
   const char* name;
@@ -77,6 +78,16 @@ TEST(MusicRules, TrackerRulesTickByTick) {
        {note(49, 0x30, 0x07, 0x48), fx(0x07, 0)}, 3, heard_volume, {64, 64, 88, 88, 108}},
       {"a row that sets the volume is heard at that volume on its row tick",
        {note(49, 0x30, 0x07, 0x48), fx(0x07, 0, 0x30)}, 3, heard_volume, {64, 64, 88, 64, 108}},
+      // R03 at speed 4: the note's own tick counts 1, the retrigger comes on tick 2 and the count
+      // stands at 1 when the next row starts.
+      {"a key-off with an instrument next to a retrigger counts on",
+       {note(49, 0, 0x1B, 0x03), MxmCell{97, 1, 0, 0x1B, 0x03}}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume of 0 next to a retrigger counts on the row tick",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x10)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume slide next to a retrigger counts on the row tick",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x61)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume set next to a retrigger skips the row tick's count",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x30)}, 4, restarted, {1, 0, 1, 0, 0, 0, 1, 0}},
   };
   for (const Rule& rule : rules) EXPECT_EQ(first_difference(rule), "") << rule.name;
 }
