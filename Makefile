@@ -56,7 +56,7 @@ FUZZ_SECONDS ?= 20
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_FUZZ=ON \
 	  -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 # The program, its tools, man page, desktop entry and icons under PREFIX (DESTDIR is honoured).
