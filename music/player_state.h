@@ -75,6 +75,7 @@ struct ChannelState {
   std::uint8_t tremolo_depth = 0;
   std::uint8_t tremolo_position = 0;
   std::uint8_t tremolo_waveform = 0;
+  std::int8_t tremolo_heard = 0;           // the tremolo's change of the volume on its last tick
   std::uint8_t volume_slide = 0;           // shared by A, 5 and 6
   std::uint8_t fine_volume_up = 0;
   std::uint8_t fine_volume_down = 0;

@@ -368,7 +368,8 @@ struct Tick {
       const int magnitude = 64 - (wave < 0 ? -wave : wave);
       wave = channel.tremolo_position < 128 ? magnitude : -magnitude;
     }
-    change.volume += wave * channel.tremolo_depth / 16;
+    channel.tremolo_heard = static_cast<std::int8_t>(wave * channel.tremolo_depth / 16);
+    change.volume += channel.tremolo_heard;
     channel.tremolo_position = static_cast<std::uint8_t>(channel.tremolo_position + 4 * channel.tremolo_speed);
   }
 
@@ -423,6 +424,12 @@ struct Tick {
     }
   }
 
+  // Whether the row's entry sets the channel's volume on its row tick.
+  static bool sets_volume(const RowEntry& entry) {
+    const std::uint8_t v = entry.volume >> 4;
+    return entry.instrument != 0 || (v >= 0x1 && v <= 0x5) || v == 0x8 || v == 0x9;
+  }
+
   void effect_tick(ChannelState& channel, OutputChange& change) {
     const RowEntry& entry = channel.entry;
     const std::uint8_t p = entry.parameter;
@@ -459,7 +466,12 @@ struct Tick {
           slide_volume(channel, channel.volume_slide);
         }
         break;
-      case tremolo: if (slide_tick) run_tremolo(channel, change); break;
+      case tremolo:
+        // The tracker changes the heard volume only when something sets it: on the row tick of a
+        // row that sets none, the tremolo's last volume is still heard.
+        if (slide_tick) run_tremolo(channel, change);
+        else if (!sets_volume(entry)) change.volume += channel.tremolo_heard;
+        break;
       case volume_slide: if (slide_tick) slide_volume(channel, channel.volume_slide); break;
       case global_volume_slide:
         if (slide_tick) {
@@ -475,12 +487,14 @@ struct Tick {
         }
         break;
       case multi_retrigger:
-        // Counted on every tick. On the row's own tick a volume-column command next to it skips
-        // the count, and a note or instrument next to it starts the count again.
+        // Counted on every tick. On the row's own tick a volume set next to it skips the count
+        // (the tracker tests the volume byte, so a volume of 0 and the other volume-column
+        // commands do not), and a note or instrument next to it starts the count again; a
+        // key-off, even with an instrument, counts on.
         if (slide_tick) {
           run_multi_retrigger(channel);
-        } else if (entry.volume < 0x10) {
-          if (entry.note != 0 || entry.instrument != 0) channel.retrigger_count = 0;
+        } else if (entry.volume <= 0x10 || entry.volume > 0x50) {
+          if (entry.note != mxm::note_key_off && (entry.note != 0 || entry.instrument != 0)) channel.retrigger_count = 0;
           run_multi_retrigger(channel);
         }
         break;

@@ -117,7 +117,7 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
       {"0 arpeggio counts back from the speed",
        {note(49, 0, 0x00, 0x37)}, 6, heard_pitch, {0, -1792, -768, 0, -1792, -768}},
       {"7 tremolo moves the heard volume",
-       {note(49, 0x30, 0x07, 0x48), fx(0x07, 0)}, 3, heard_volume, {64, 64, 88, 64, 108, 122}},
+       {note(49, 0x30, 0x07, 0x48), fx(0x07, 0)}, 3, heard_volume, {64, 64, 88, 88, 108, 122}},
       {"7 tremolo cannot go past full volume",
        {note(49, 0, 0x07, 0x4F), fx(0x07, 0)}, 3, heard_volume, {128, 128, 128, 128, 128, 128}},
       {"8 set panning", {note(49, 0, 0x08, 0x40)}, 3, panning, {0x40}},

@@ -1,0 +1,95 @@
+// Playback rules of the original tracker that its public test modules probe, each as a tiny
+// module built in code: the rows of channel 0 and one channel value on every music tick, traced
+// until the first tick that differs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music/mxm_writer.h"
+#include "music/player.h"
+#include "music/player_tick.h"
+#include "music_test_support.h"
+
+namespace {
+
+using namespace music;
+
+// A started module ticked by hand, with no card: the flags the voice update would clear are
+// cleared before each tick as it would.
+struct Ticked {
+  music_test::CardMachine machine{""};
+  music_test::FakeScheduler scheduler;
+  PlayerState state;
+  std::vector<std::uint8_t> module;
+
+  explicit Ticked(const MxmSong& song) : module(write_mxm(song).bytes) {
+    EXPECT_EQ(player_load(state, machine, scheduler, module.data(), static_cast<std::uint32_t>(module.size()), "rule",
+                          65536, find_card),
+              1);
+    player_start(state, 0);
+  }
+  void tick() {
+    for (ChannelState& c : state.channels) c.restart_pending = c.new_sample = false;
+    music_tick(state);
+  }
+};
+
+using Field = std::function<int(const ChannelState&)>;
+const Field heard_volume = [](const ChannelState& c) { return int(c.output_volume); };
+const Field restarted = [](const ChannelState& c) { return int(c.restart_pending); };
+
+struct Rule {
+  const char* name;
+  std::vector<MxmCell> rows;
+  std::uint8_t speed;
+  Field field;
+  std::vector<int> expected;
+};
+
+std::string first_difference(const Rule& rule) {
+  Ticked ticked(music_test::one_channel_song(rule.rows, rule.speed));
+  for (std::size_t t = 0; t < rule.expected.size(); ++t) {
+    ticked.tick();
+    const int got = rule.field(ticked.state.channels[0]);
+    if (got != rule.expected[t]) {
+      std::ostringstream out;
+      out << "differs in row " << ticked.state.row << ", tick " << int(ticked.state.tick) << " (music tick " << t
+          << "), channel 0: expected " << rule.expected[t] << ", got " << got;
+      return out.str();
+    }
+  }
+  return {};
+}
+
+MxmCell note(std::uint8_t n, std::uint8_t volume_column, std::uint8_t effect, std::uint8_t parameter) {
+  return MxmCell{n, 1, volume_column, effect, parameter};
+}
+MxmCell fx(std::uint8_t effect, std::uint8_t parameter, std::uint8_t volume_column = 0) {
+  return MxmCell{0, 0, volume_column, effect, parameter};
+}
+
+TEST(MusicRules, TrackerRulesTickByTick) {
+  const std::vector<Rule> rules = {
+      // Volume 32 is heard as 64; the tremolo's last tick added 12 of the channel's volume.
+      {"a tremolo's last volume is still heard on the row tick of its next row",
+       {note(49, 0x30, 0x07, 0x48), fx(0x07, 0)}, 3, heard_volume, {64, 64, 88, 88, 108}},
+      {"a row that sets the volume is heard at that volume on its row tick",
+       {note(49, 0x30, 0x07, 0x48), fx(0x07, 0, 0x30)}, 3, heard_volume, {64, 64, 88, 64, 108}},
+      // R03 at speed 4: the note's own tick counts 1, the retrigger comes on tick 2 and the count
+      // stands at 1 when the next row starts.
+      {"a key-off with an instrument next to a retrigger counts on",
+       {note(49, 0, 0x1B, 0x03), MxmCell{97, 1, 0, 0x1B, 0x03}}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume of 0 next to a retrigger counts on the row tick",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x10)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume slide next to a retrigger counts on the row tick",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x61)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume set next to a retrigger skips the row tick's count",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x30)}, 4, restarted, {1, 0, 1, 0, 0, 0, 1, 0}},
+  };
+  for (const Rule& rule : rules) EXPECT_EQ(first_difference(rule), "") << rule.name;
+}
+
+}  // namespace
