@@ -52,6 +52,11 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   const std::uint64_t memory = options.memory_bytes ? *options.memory_bytes : facts.physical_memory_bytes;
   const std::uint64_t kb_above_1mb = memory / 1024 > 1024 ? memory / 1024 - 1024 : 0;
   setup_memory_kb_ = static_cast<std::uint16_t>(std::min<std::uint64_t>(kb_above_1mb, 0xFFFF));
+  std::string script_error;
+  if (!parse_input_script(options.keys, script_, script_error)) {
+    std::fprintf(stderr, "zephyra: %s\n", script_error.c_str());
+    throw ProgramExit{2};
+  }
   card_base_ = sound_card_base_port(environment_);
   if (card_base_ != 0) {
     sound_card_ = std::make_unique<EmulatedSoundCard>();
@@ -417,9 +422,62 @@ void MachineCore::move_pointer(int x, int y) {
   pointer_y_ = std::clamp(y, 0, std::max(height_ - 1, 0));
 }
 
-void MachineCore::set_buttons(std::uint16_t buttons) {
+void MachineCore::set_host_buttons(std::uint16_t buttons) {
   std::lock_guard lock(input_mutex_);
-  buttons_ = buttons;
+  host_buttons_ = buttons;
+  buttons_ = static_cast<std::uint16_t>(host_buttons_ | (scripted_button_ ? 1 : 0));
+}
+
+void MachineCore::play_script_until(MachineTime t) {
+  for (auto r = script_releases_.begin(); r != script_releases_.end();) {
+    if (r->at > t) {
+      ++r;
+      continue;
+    }
+    if (r->button) {
+      std::lock_guard lock(input_mutex_);
+      scripted_button_ = false;
+      buttons_ = host_buttons_;
+    } else {
+      release_key(r->scan_code);
+    }
+    r = script_releases_.erase(r);
+  }
+  while (next_script_ < script_.size() && script_[next_script_].at <= t) {
+    const ScriptEvent& e = script_[next_script_++];
+    if (e.kind == ScriptEvent::Kind::key) {
+      press_key(e.scan_code, e.ascii);
+      script_releases_.push_back(ScriptRelease{t + scripted_key_hold, false, e.scan_code});
+      continue;
+    }
+    move_pointer(e.x, e.y);
+    if (e.kind == ScriptEvent::Kind::click) {
+      {
+        std::lock_guard lock(input_mutex_);
+        scripted_button_ = true;
+        buttons_ = static_cast<std::uint16_t>(host_buttons_ | 1);
+      }
+      script_releases_.push_back(ScriptRelease{t + scripted_key_hold, true, 0});
+    }
+  }
+}
+
+MachineTime MachineCore::next_script_time() const {
+  MachineTime t = ~MachineTime{0};
+  if (next_script_ < script_.size()) t = script_[next_script_].at;
+  for (const ScriptRelease& r : script_releases_) t = std::min(t, r.at);
+  return t;
+}
+
+bool MachineCore::script_key_ahead() const {
+  return std::any_of(script_.begin() + static_cast<std::ptrdiff_t>(next_script_), script_.end(),
+                     [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::key; });
+}
+
+bool MachineCore::script_answers_menu() const {
+  return std::any_of(script_.begin(), script_.end(), [](const ScriptEvent& e) {
+    return e.kind == ScriptEvent::Kind::click || (e.kind == ScriptEvent::Kind::key && e.scan_code == 0x01);
+  });
 }
 
 // --- Machine facts ---

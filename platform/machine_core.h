@@ -17,6 +17,7 @@
 #include "platform/archive/file_source.h"
 #include "platform/emulated_sound_card.h"
 #include "platform/host_facts.h"
+#include "platform/input_script.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/sound_card.h"
@@ -134,7 +135,18 @@ class MachineCore : public Machine {
   void press_key(std::uint8_t scan_code, std::uint8_t ascii);
   void release_key(std::uint8_t scan_code);
   void move_pointer(int x, int y);
-  void set_buttons(std::uint16_t buttons);
+  // The buttons of the host's own mouse; a scripted click holds the left one on top of them.
+  void set_host_buttons(std::uint16_t buttons);
+
+  // Scripted input (--keys), the same in both hosts: every press, click, move and release due
+  // at machine time t is applied, in order.
+  void play_script_until(MachineTime t);
+  // When the next scripted event or release falls due; the largest time when none is left.
+  MachineTime next_script_time() const;
+  // Whether a scripted key press is still to come.
+  bool script_key_ahead() const;
+  // Whether the script answers the start menu itself (a click or Escape).
+  bool script_answers_menu() const;
   bool bios_key_waiting();
   // Answers the start menu with line n (1..5) as a click would, once the pointer shows.
   void answer_menu_with(int line);
@@ -193,6 +205,17 @@ class MachineCore : public Machine {
   std::deque<std::uint16_t> bios_keys_;
   int pointer_x_ = 0, pointer_y_ = 0;
   std::uint16_t buttons_ = 0;
+  std::uint16_t host_buttons_ = 0;
+  bool scripted_button_ = false;
+
+  struct ScriptRelease {
+    MachineTime at;
+    bool button;  // a click's button, else a key
+    std::uint8_t scan_code;
+  };
+  std::vector<ScriptEvent> script_;
+  std::size_t next_script_ = 0;
+  std::vector<ScriptRelease> script_releases_;
   bool pointer_shown_ = false;
   bool resolution_click_pending_ = false;
 

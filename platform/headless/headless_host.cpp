@@ -37,13 +37,9 @@ MachineTime next_retrace_start(MachineTime t) {
 
 HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : MachineCore(options, facts) {
   std::string error;
-  if (!parse_input_script(options.keys, script_, error)) bad_command_line(error);
   // Nobody sits at a headless run's menu: without a line to take and without a scripted click or
   // Escape to answer it, it takes line 1 rather than wait for ever.
-  const bool scripted_answer = std::any_of(script_.begin(), script_.end(), [](const ScriptEvent& e) {
-    return e.kind == ScriptEvent::Kind::click || (e.kind == ScriptEvent::Kind::key && e.scan_code == 0x01);
-  });
-  if (options.resolution == 0 && !scripted_answer) answer_menu_with(headless_default_resolution);
+  if (options.resolution == 0 && !script_answers_menu()) answer_menu_with(headless_default_resolution);
   shots_ = options.shots;
   std::sort(shots_.begin(), shots_.end());
   if (!shots_.empty()) {
@@ -91,8 +87,7 @@ void HeadlessHost::run_tick() {
 
 MachineTime HeadlessHost::next_event_time() const {
   MachineTime t = next_tick_;
-  if (next_script_ < script_.size()) t = std::min(t, script_[next_script_].at);
-  for (const Release& r : releases_) t = std::min(t, r.at);
+  t = std::min(t, next_script_time());
   if (next_shot_ < shots_.size()) t = std::min(t, shots_[next_shot_]);
   if (options_.until && !stop_requested_) t = std::min(t, *options_.until);
   if (video_.is_open()) t = std::min(t, retrace_edge(next_video_edge_));
@@ -103,16 +98,7 @@ void HeadlessHost::advance_to(MachineTime target) {
   for (MachineTime t = next_event_time(); t <= target; t = next_event_time()) {
     now_ = std::max(now_, t);
     // Input first, so that a tick or a shot at the same instant sees it.
-    for (auto r = releases_.begin(); r != releases_.end();) {
-      if (r->at > now_) {
-        ++r;
-        continue;
-      }
-      if (r->button) set_buttons(0);
-      else release_key(r->scan_code);
-      r = releases_.erase(r);
-    }
-    while (next_script_ < script_.size() && script_[next_script_].at <= now_) apply_script_event(script_[next_script_++]);
+    play_script_until(now_);
     while (next_tick_ <= now_) {
       next_tick_ += timer_period();
       run_tick();
@@ -131,23 +117,6 @@ void HeadlessHost::advance_to(MachineTime target) {
   if (stop_requested_ && !stop_delivered_) {
     stop_delivered_ = true;
     throw StopRequest{};
-  }
-}
-
-void HeadlessHost::apply_script_event(const ScriptEvent& event) {
-  switch (event.kind) {
-    case ScriptEvent::Kind::key:
-      press_key(event.scan_code, event.ascii);
-      releases_.push_back(Release{now_ + scripted_key_hold, false, event.scan_code});
-      break;
-    case ScriptEvent::Kind::move:
-      move_pointer(event.x, event.y);
-      break;
-    case ScriptEvent::Kind::click:
-      move_pointer(event.x, event.y);
-      set_buttons(1);
-      releases_.push_back(Release{now_ + scripted_key_hold, true, 0});
-      break;
   }
 }
 
@@ -241,10 +210,7 @@ void HeadlessHost::busy_wait(std::uint32_t iterations) {
   advance_to(now_ + std::max<MachineTime>(duration, 1));
 }
 
-bool HeadlessHost::keyboard_can_answer() {
-  return std::any_of(script_.begin() + static_cast<std::ptrdiff_t>(next_script_), script_.end(),
-                     [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::key; });
-}
+bool HeadlessHost::keyboard_can_answer() { return script_key_ahead(); }
 
 void HeadlessHost::wait_for_key() {
   if (keyboard_can_answer()) {

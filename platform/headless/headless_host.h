@@ -40,19 +40,12 @@ class HeadlessHost final : public MachineCore {
   MachineTime now() const override { return now_; }
 
  private:
-  struct Release {
-    MachineTime at;
-    bool button;  // a click's button, else a key
-    std::uint8_t scan_code;
-  };
-
   void wait_for_key() override;
   void timer_reprogrammed() override { next_tick_ = now_ + timer_period(); }
   // Processes every event up to and including target, in time order, then stands at target.
   void advance_to(MachineTime target);
   MachineTime next_event_time() const;
   void run_tick();
-  void apply_script_event(const ScriptEvent& event);
   void take_shot(MachineTime at);
   void render_sound_to(MachineTime t, bool final);
   void write_sound(const std::int16_t* interleaved, std::size_t frames);
@@ -69,9 +62,6 @@ class HeadlessHost final : public MachineCore {
   bool interrupts_enabled_ = true;
   bool tick_pending_ = false;
   bool in_tick_ = false;
-  std::vector<ScriptEvent> script_;
-  std::size_t next_script_ = 0;
-  std::vector<Release> releases_;
   std::vector<MachineTime> shots_;
   std::size_t next_shot_ = 0;
   bool stop_requested_ = false;

@@ -43,8 +43,6 @@ SDL_Rect letterbox(int window_w, int window_h, int aw, int ah) {
 
 DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
     : MachineCore(options, facts), start_(Clock::now()) {
-  std::string error;
-  if (!parse_input_script(options.keys, script_, error)) cannot_start(error, 2);
   if (!options.wav.empty()) cannot_start("--wav is for the headless host; add --headless", 2);
   shots_ = options.shots;
   std::sort(shots_.begin(), shots_.end());
@@ -216,7 +214,10 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
       while (SDL_PollEvent(&event)) handle_event(event);
     }
     const MachineTime t = now();
-    apply_script(t);
+    if (next_script_time() <= t) {
+      play_script_until(t);
+      wake_.notify_all();
+    }
     if (options_.until && t >= *options_.until) stop_requested_ = true;
     if (stop_signal_received()) stop_requested_ = true;
     if (stop_requested_) wake_.notify_all();
@@ -278,39 +279,13 @@ void DesktopHost::handle_event(const SDL_Event& event) {
       if (event.type != SDL_MOUSEMOTION) {
         const std::uint16_t bit = event.button.button == SDL_BUTTON_LEFT ? 1 : event.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
         mouse_buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (mouse_buttons_ | bit) : (mouse_buttons_ & ~bit);
-        set_buttons(mouse_buttons_);
+        set_host_buttons(mouse_buttons_);
       }
       wake_.notify_all();
       break;
     }
     default:
       break;
-  }
-}
-
-void DesktopHost::apply_script(MachineTime t) {
-  for (auto r = releases_.begin(); r != releases_.end();) {
-    if (r->at > t) {
-      ++r;
-      continue;
-    }
-    if (r->button) set_buttons(mouse_buttons_);
-    else release_key(r->scan_code);
-    r = releases_.erase(r);
-  }
-  while (next_script_ < script_.size() && script_[next_script_].at <= t) {
-    const ScriptEvent& e = script_[next_script_++];
-    if (e.kind == ScriptEvent::Kind::key) {
-      press_key(e.scan_code, e.ascii);
-      releases_.push_back(Release{t + scripted_key_hold, false, e.scan_code});
-    } else {
-      move_pointer(e.x, e.y);
-      if (e.kind == ScriptEvent::Kind::click) {
-        set_buttons(mouse_buttons_ | 1);
-        releases_.push_back(Release{t + scripted_key_hold, true, 0});
-      }
-    }
-    wake_.notify_all();
   }
 }
 

@@ -53,7 +53,6 @@ class DesktopHost final : public MachineCore {
 
   void timer_thread();
   void handle_event(const SDL_Event& event);
-  void apply_script(MachineTime t);
   void present();
   void toggle_fullscreen();
   void start_audio();
@@ -100,14 +99,6 @@ class DesktopHost final : public MachineCore {
   ScreenSnapshot shown_;  // main thread only
   std::uint64_t last_published_edge_ = ~std::uint64_t{0};
 
-  std::vector<ScriptEvent> script_;
-  std::size_t next_script_ = 0;
-  struct Release {
-    MachineTime at;
-    bool button;
-    std::uint8_t scan_code;
-  };
-  std::vector<Release> releases_;
   std::vector<MachineTime> shots_;
   std::size_t next_shot_ = 0;
   std::uint16_t mouse_buttons_ = 0;
