@@ -49,6 +49,12 @@ struct ModeSize {
 };
 bool vesa_mode_size(std::uint16_t mode, ModeSize& size);
 
+// A counted busy-wait loop runs at about four million iterations a second, as on a fast 486.
+inline constexpr std::uint64_t busy_wait_iterations_per_second = 4194304;
+constexpr MachineTime busy_wait_duration(std::uint32_t iterations) {
+  return iterations * std::uint64_t{pit_clock_hz} / busy_wait_iterations_per_second;
+}
+
 // A vertical retrace lasts two scan lines of the 449 of a 70 Hz frame.
 inline constexpr MachineTime retrace_length = 76;
 

@@ -206,7 +206,7 @@ void HeadlessHost::idle() {
 }
 
 void HeadlessHost::busy_wait(std::uint32_t iterations) {
-  const MachineTime duration = iterations * std::uint64_t{pit_clock_hz} / busy_wait_iterations_per_second;
+  const MachineTime duration = busy_wait_duration(iterations);
   advance_to(now_ + std::max<MachineTime>(duration, 1));
 }
 

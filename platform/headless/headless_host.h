@@ -17,8 +17,6 @@
 
 namespace platform {
 
-// A counted busy-wait loop runs at about four million iterations a second, as on a fast 486.
-inline constexpr std::uint64_t busy_wait_iterations_per_second = 4194304;
 // The whole demo lasts about seven minutes of machine time. A run still going after an hour is
 // waiting for something that will never come (a key no script presses): it is stopped.
 inline constexpr MachineTime headless_time_limit = 3600ull * pit_clock_hz;

@@ -16,7 +16,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint64_t busy_wait_iterations_per_second = 4194304;
 constexpr int refresh_interval_ms = 8;  // the main thread looks for a new picture at ~120 Hz
 // The sound plays this far behind the card: room for the main thread's ~8 ms steps.
 constexpr std::uint32_t audio_latency_frames = 2048;
@@ -185,7 +184,7 @@ void DesktopHost::idle() {
 }
 
 void DesktopHost::busy_wait(std::uint32_t iterations) {
-  const MachineTime until = now() + iterations * std::uint64_t{pit_clock_hz} / busy_wait_iterations_per_second;
+  const MachineTime until = now() + busy_wait_duration(iterations);
   publish_screen();
   sleep_until(until, false);
   check_stop();
