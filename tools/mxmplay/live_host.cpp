@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint32_t audio_latency_frames = 2048;
 // The device's clock and ours drift apart slowly; past this much queued sound we start again.
 constexpr std::uint32_t audio_queue_limit = platform::output_rate / 4;
-constexpr std::uint64_t busy_wait_iterations_per_second = 4194304;
 
 }  // namespace
 
@@ -84,8 +83,7 @@ void LiveHost::wait_retrace_start() {
 void LiveHost::idle() { wait_until(next_tick_); }
 
 void LiveHost::busy_wait(std::uint32_t iterations) {
-  const platform::MachineTime until =
-      now() + iterations * std::uint64_t{platform::pit_clock_hz} / busy_wait_iterations_per_second;
+  const platform::MachineTime until = now() + platform::busy_wait_duration(iterations);
   while (now() < until) wait_until(until);
 }
 
