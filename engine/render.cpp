@@ -1,6 +1,10 @@
 #include "engine/render.h"
 
+#include <algorithm>
+#include <bit>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/fixed.h"
 #include "engine/transform.h"
@@ -17,14 +21,39 @@ void compute_depth_keys(Engine& engine) {
   }
 }
 
+namespace {
+
+// A part of two positions, settled at once: the partition takes the first key as the pivot and
+// exchanges the two unless the first is the smaller, equal keys included. Done without a branch,
+// since which way it goes is as good as random.
+void settle_pair(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l) {
+  const std::int16_t first_key = keys[l], second_key = keys[l + 1];
+  const auto first_face = std::bit_cast<std::uint64_t>(faces[l]);
+  const auto second_face = std::bit_cast<std::uint64_t>(faces[l + 1]);
+  const bool exchange = !(first_key < second_key);
+  keys[l] = exchange ? second_key : first_key;
+  keys[l + 1] = exchange ? first_key : second_key;
+  faces[l] = std::bit_cast<FaceRecord>(exchange ? second_face : first_face);
+  faces[l + 1] = std::bit_cast<FaceRecord>(exchange ? first_face : second_face);
+}
+
+}  // namespace
+
 void sort_faces(Engine& engine, int lo, int hi) {
   auto& keys = engine.depth_keys;
   auto& faces = engine.mesh.faces;
-  // The two parts of a partition are disjoint, so taking them from a stack instead of recursing
-  // gives the same permutation without depending on the call stack's depth.
+  // The parts of a partition are disjoint, so taking them from a stack instead of recursing, and
+  // settling the two-position ones as soon as they appear, gives the same permutation without
+  // depending on the call stack's depth.
   auto& pending = engine.sort_stack;
   pending.clear();
-  pending.emplace_back(lo, hi);
+  auto add_part = [&](int l, int h) {
+    if (h - l == 1)
+      settle_pair(keys, faces, l);
+    else
+      pending.emplace_back(l, h);
+  };
+  add_part(lo, hi);
   while (!pending.empty()) {
     const auto [l, h] = pending.back();
     pending.pop_back();
@@ -40,8 +69,8 @@ void sort_faces(Engine& engine, int lo, int hi) {
         --j;
       }
     } while (i <= j);
-    if (i < h) pending.emplace_back(i, h);
-    if (l < j) pending.emplace_back(l, j);
+    if (i < h) add_part(i, h);
+    if (l < j) add_part(l, j);
   }
 }
 
@@ -84,13 +113,8 @@ constexpr FaceDrawing dispatch[5][3] = {
      {Filler::bump_textured, Slot::texture, texture_then_env}},
 };
 
-const FaceDrawing& drawing_for(int mode, std::uint16_t style) {
-  const int column = style == 1 ? 0 : style == 3 ? 1 : 2;
-  return dispatch[mode - 1][column];
-}
-
-FillVertex corner(const VertexSlot& slot, const PairWords& pairs) {
-  auto word = [&slot](int index) -> std::int16_t { return index < 0 ? 0 : slot.w[index]; };
+constexpr FillVertex corner(const VertexSlot& slot, const PairWords& pairs) {
+  auto word = [&slot](int index) -> std::int16_t { return index < 0 ? 0 : slot.w[static_cast<std::size_t>(index)]; };
   return {slot.w[slot_row], slot.w[slot_column], word(pairs.first_u), word(pairs.first_v), word(pairs.second_u),
           word(pairs.second_v)};
 }
@@ -105,35 +129,61 @@ bool faces_viewer(const VertexSlot& a, const VertexSlot& b, const VertexSlot& c)
 
 }  // namespace
 
-void draw_faces(Engine& engine) {
+// Draws the faces listed in `front` (positions, farthest first) the way render mode `Mode` draws
+// them: the mode is a constant here, so each style's corner words and filler are fixed at compile
+// time.
+template <int Mode>
+void draw_front_faces(Engine& engine, const std::vector<std::uint16_t>& front) {
   const FillTarget target = engine.fill_target();
   const MapSlots& slots = engine.maps;
-  const int mode = engine.render_mode;
-  for (int i = engine.selection.last_face; i >= engine.selection.first_face; --i) {
-    const FaceRecord& face = engine.mesh.faces[i];
+  for (const std::uint16_t position : front) {
+    const FaceRecord& face = engine.mesh.faces[position];
     const VertexSlot& a = engine.vertex_slots[face.vertex_a];
     const VertexSlot& b = engine.vertex_slots[face.vertex_b];
     const VertexSlot& c = engine.vertex_slots[face.vertex_c];
-    if (!faces_viewer(a, b, c)) continue;
-    const FaceDrawing& how = drawing_for(mode, face.style);
-    const FillVertex fa = corner(a, how.pairs), fb = corner(b, how.pairs), fc = corner(c, how.pairs);
-    const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
-                              : how.map == Slot::second_texture ? slots.second_texture
-                                                                : slots.third_texture;
-    switch (how.filler) {
-      case Filler::gouraud:
+    auto draw = [&](auto column) {
+      constexpr FaceDrawing how = dispatch[Mode - 1][decltype(column)::value];
+      const FillVertex fa = corner(a, how.pairs), fb = corner(b, how.pairs), fc = corner(c, how.pairs);
+      const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
+                                : how.map == Slot::second_texture ? slots.second_texture
+                                                                  : slots.third_texture;
+      if constexpr (how.filler == Filler::gouraud)
         fill_gouraud(target, fa, fb, fc);
-        break;
-      case Filler::textured:
+      else if constexpr (how.filler == Filler::textured)
         fill_textured(target, map, fa, fb, fc);
-        break;
-      case Filler::lit_textured:
+      else if constexpr (how.filler == Filler::lit_textured)
         fill_lit_textured(target, {map, slots.light_map, nullptr, nullptr}, fa, fb, fc);
-        break;
-      case Filler::bump_textured:
+      else
         fill_bump_textured(target, {map, slots.light_map, slots.bump_column_map, slots.bump_row_map}, fa, fb, fc);
-        break;
-    }
+    };
+    if (face.style == 1)
+      draw(std::integral_constant<int, 0>{});
+    else if (face.style == 3)
+      draw(std::integral_constant<int, 1>{});
+    else
+      draw(std::integral_constant<int, 2>{});
+  }
+}
+
+void draw_faces(Engine& engine) {
+  // The facing test first, over all faces, listing the front ones without a branch per face; the
+  // drawing then only sees faces it draws.
+  auto& front = engine.front_faces;
+  front.resize(static_cast<std::size_t>(std::max(0, engine.selection.last_face - engine.selection.first_face + 1)));
+  std::size_t count = 0;
+  for (int i = engine.selection.last_face; i >= engine.selection.first_face; --i) {
+    const FaceRecord& face = engine.mesh.faces[i];
+    front[count] = static_cast<std::uint16_t>(i);
+    count += faces_viewer(engine.vertex_slots[face.vertex_a], engine.vertex_slots[face.vertex_b],
+                          engine.vertex_slots[face.vertex_c]);
+  }
+  front.resize(count);
+  switch (engine.render_mode) {
+    case 1: draw_front_faces<1>(engine, front); break;
+    case 2: draw_front_faces<2>(engine, front); break;
+    case 3: draw_front_faces<3>(engine, front); break;
+    case 4: draw_front_faces<4>(engine, front); break;
+    case 5: draw_front_faces<5>(engine, front); break;
   }
 }
 
