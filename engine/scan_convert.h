@@ -128,64 +128,74 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
       lower_rows ? div32(to_fixed(sub16(bottom->column, middle.column)), sub16(bottom->row, middle.row)) : 0;
 
   const std::int32_t right_bound = target.right_bound;
-  auto draw_row = [&](int row, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
-                      const std::array<std::uint32_t, N>& values) {
-    if (static_cast<unsigned>(row) >= static_cast<unsigned>(height)) return;
-    std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
-    std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
-    Span<N> span{target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), 0, 0,
-                 direction, values, gradients};
-    // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
-    bool clamped_right = false, clamped_left = false;
-    std::uint32_t cut = 0;
-    if (x_long > right_bound) {
-      cut = static_cast<std::uint32_t>((x_long >> 16) - (width - 1));
-      x_long = right_bound;
-      clamped_right = true;
-    } else if (x_long < 0) {
-      cut = static_cast<std::uint32_t>(neg32(x_long >> 16));
-      x_long = 0;
-      clamped_left = true;
-    }
-    for (int i = 0; i < N; ++i) span.values[i] += cut * gradients[i];
-    if (x_short > right_bound) {
-      x_short = right_bound;
-      if (clamped_right) return;
-    } else if (x_short < 0) {
-      x_short = 0;
-      if (clamped_left) return;
-    }
-    span.first = x_long >> 16;
-    const int last = x_short >> 16;
-    span.count = std::abs(last - span.first) + 1;
-    // Near a corner rounding can put the short edge on the wrong side of the long one, and the run
-    // then heads toward the screen's edge: it stops there, before the loop, so the loop needs no test.
-    span.count = std::min(span.count, direction > 0 ? width - span.first : span.first + 1);
-    write_span(span);
-  };
-
   const std::uint32_t start_long = static_cast<std::uint32_t>(to_fixed(column_long));
   const std::uint32_t start_short = static_cast<std::uint32_t>(to_fixed(middle.column));
   std::array<std::uint32_t, N> start_values;
   for (int i = 0; i < N; ++i) start_values[i] = static_cast<std::uint32_t>(to_fixed(k_long[i]));
 
-  // Upper half, from the middle row up to the row below the top; then the lower half, from the
-  // middle row again down to the row above the bottom.
-  std::uint32_t x_long = start_long, x_short = start_short;
-  std::array<std::uint32_t, N> values = start_values;
-  for (int row = middle.row; row > top->row; --row) {
-    draw_row(row, x_long, x_short, values);
-    x_long += static_cast<std::uint32_t>(column_step);
-    x_short += static_cast<std::uint32_t>(upper_step);
-    for (int i = 0; i < N; ++i) values[i] += static_cast<std::uint32_t>(k_step[i]);
-  }
-  x_long = start_long, x_short = start_short, values = start_values;
-  for (int row = middle.row; row < bottom->row; ++row) {
-    draw_row(row, x_long, x_short, values);
-    x_long -= static_cast<std::uint32_t>(column_step);
-    x_short += static_cast<std::uint32_t>(lower_step);
-    for (int i = 0; i < N; ++i) values[i] -= static_cast<std::uint32_t>(k_step[i]);
-  }
+  // The rows, with the drawing direction a constant: it is the triangle's, so every test on it
+  // leaves the row loop.
+  auto draw_rows = [&](auto direction_constant) {
+    constexpr int dir = decltype(direction_constant)::value;
+    auto draw_row = [&](int row, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
+                        const std::array<std::uint32_t, N>& values) {
+      if (static_cast<unsigned>(row) >= static_cast<unsigned>(height)) return;
+      std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
+      std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
+      Span<N> span{target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), 0, 0, dir,
+                   values, gradients};
+      // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
+      bool clamped_right = false, clamped_left = false;
+      std::uint32_t cut = 0;
+      if (x_long > right_bound) {
+        cut = static_cast<std::uint32_t>((x_long >> 16) - (width - 1));
+        x_long = right_bound;
+        clamped_right = true;
+      } else if (x_long < 0) {
+        cut = static_cast<std::uint32_t>(neg32(x_long >> 16));
+        x_long = 0;
+        clamped_left = true;
+      }
+      if (cut != 0)
+        for (int i = 0; i < N; ++i) span.values[i] += cut * gradients[i];
+      if (x_short > right_bound) {
+        x_short = right_bound;
+        if (clamped_right) return;
+      } else if (x_short < 0) {
+        x_short = 0;
+        if (clamped_left) return;
+      }
+      span.first = x_long >> 16;
+      const int last = x_short >> 16;
+      span.count = std::abs(last - span.first) + 1;
+      // Near a corner rounding can put the short edge on the wrong side of the long one, and the run
+      // then heads toward the screen's edge: it stops there, before the loop, so the loop needs no test.
+      span.count = std::min(span.count, dir > 0 ? width - span.first : span.first + 1);
+      write_span(span);
+    };
+
+    // Upper half, from the middle row up to the row below the top; then the lower half, from the
+    // middle row again down to the row above the bottom.
+    std::uint32_t x_long = start_long, x_short = start_short;
+    std::array<std::uint32_t, N> values = start_values;
+    for (int row = middle.row; row > top->row; --row) {
+      draw_row(row, x_long, x_short, values);
+      x_long += static_cast<std::uint32_t>(column_step);
+      x_short += static_cast<std::uint32_t>(upper_step);
+      for (int i = 0; i < N; ++i) values[i] += static_cast<std::uint32_t>(k_step[i]);
+    }
+    x_long = start_long, x_short = start_short, values = start_values;
+    for (int row = middle.row; row < bottom->row; ++row) {
+      draw_row(row, x_long, x_short, values);
+      x_long -= static_cast<std::uint32_t>(column_step);
+      x_short += static_cast<std::uint32_t>(lower_step);
+      for (int i = 0; i < N; ++i) values[i] -= static_cast<std::uint32_t>(k_step[i]);
+    }
+  };
+  if (direction > 0)
+    draw_rows(std::integral_constant<int, 1>{});
+  else
+    draw_rows(std::integral_constant<int, -1>{});
 }
 
 }  // namespace engine
