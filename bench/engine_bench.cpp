@@ -3,6 +3,8 @@
 // background copy plus one presentation copy, as copy_background and present_frame make them).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +193,23 @@ std::vector<std::uint8_t> tiled_background(SceneMaps& maps, const PublishedGeome
   return background;
 }
 
+// The memory floor of a frame on these buffers, background copy plus presentation copy: the
+// median of 101 timings, taken just before the frames so that both see the same machine.
+double memory_floor_ns(const std::vector<std::uint8_t>& background, std::vector<std::uint8_t>& frame,
+                       std::vector<std::uint8_t>& screen) {
+  std::vector<double> times;
+  for (int run = 0; run < 101; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(frame.data(), background.data(), background.size());
+    benchmark::ClobberMemory();
+    std::memcpy(screen.data(), frame.data(), frame.size());
+    benchmark::DoNotOptimize(screen.data());
+    times.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + 50, times.end());
+  return times[50];
+}
+
 // One frame as a scene draws it: the background copied into the frame, render_frame (which ends
 // with the presentation copy). Args: object set, render mode, resolution choice.
 void BM_RenderFrame(benchmark::State& state) {
@@ -208,12 +227,19 @@ void BM_RenderFrame(benchmark::State& state) {
   engine.geometry = g;
   engine.frame_buffer = frame.data();
   CopyFrameEnd end(frame.data(), screen.data(), bytes);
+  const double floor_ns = memory_floor_ns(background, frame, screen);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     std::memcpy(frame.data(), background.data(), bytes);
     render_frame(engine, end);
     benchmark::DoNotOptimize(screen.data());
   }
+  const double frame_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // The frame's time over the memory floor's, both taken in this run on the same buffers.
+  state.counters["x_floor"] = frame_ns / floor_ns;
   // How much of the frame the objects cover, to read the figures against the fill rates.
   std::size_t covered = 0;
   for (std::size_t i = 0; i < bytes; ++i) covered += screen[i] != background[i];
