@@ -10,7 +10,9 @@ namespace {
 // Texel of a 16.16 coordinate pair: the row (V's whole part) wraps around the map, the column
 // (U's whole part, unsigned 16-bit) does not and may run on into the next rows; the final mask keeps
 // even those reads inside the map.
-inline std::uint32_t texel_index(std::uint32_t u, std::uint32_t v) {
+// Works on one pixel's coordinates or on four pixels' (Lanes).
+template <typename U>
+inline U texel_index(U u, U v) {
   return (((v >> 7) & 0x3FE00u) + (u >> 16)) & map_index_mask;
 }
 
@@ -28,14 +30,18 @@ constexpr unsigned bump_seam_values = (1u << 0) | (1u << 1);   // first_u, first
 
 void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c) {
   scan_triangle<1>(target, shade_corner(a), shade_corner(b), shade_corner(c), 0, [](const Span<1>& s) {
-    write_run(s, [](const std::array<std::uint32_t, 1>& shade) { return static_cast<std::uint8_t>(shade[0] >> 16); });
+    write_run(
+        s, [](const auto& shade) { return std::array{shade[0] >> 16}; },
+        [](const std::array<std::uint32_t, 1>& colour) { return static_cast<std::uint8_t>(colour[0]); });
   });
 }
 
 void fill_textured(const FillTarget& target, const std::uint8_t* texture, const FillVertex& a, const FillVertex& b,
                    const FillVertex& c) {
   scan_triangle<2>(target, pair1_corner(a), pair1_corner(b), pair1_corner(c), 0, [texture](const Span<2>& s) {
-    write_run(s, [texture](const std::array<std::uint32_t, 2>& uv) { return texture[texel_index(uv[0], uv[1])]; });
+    write_run(
+        s, [](const auto& uv) { return std::array{texel_index(uv[0], uv[1])}; },
+        [texture](const std::array<std::uint32_t, 1>& texel) { return texture[texel[0]]; });
   });
 }
 
@@ -46,10 +52,11 @@ void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const Fil
   // Values: environment u, v, then texture u, v.
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), lit_seam_values,
                    [light_map, texture](const Span<4>& s) {
-                     write_run(s, [light_map, texture](const std::array<std::uint32_t, 4>& k) {
-                       return static_cast<std::uint8_t>(light_map[texel_index(k[0], k[1])] +
-                                                        texture[texel_index(k[2], k[3])]);
-                     });
+                     write_run(
+                         s, [](const auto& k) { return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])}; },
+                         [light_map, texture](const std::array<std::uint32_t, 2>& at) {
+                           return static_cast<std::uint8_t>(light_map[at[0]] + texture[at[1]]);
+                         });
                    });
 }
 
@@ -59,14 +66,16 @@ void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const Fi
   // Values: texture u, v, then environment u, v.
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
                    [m](const Span<4>& s) {
-                     write_run(s, [&m](const std::array<std::uint32_t, 4>& k) {
-                       const std::uint32_t t = texel_index(k[0], k[1]);
-                       // The texel's relief moves the light sample by up to 120 columns and rows.
-                       const std::uint32_t e = (texel_index(k[2], k[3]) + m.bump_column_map[t] +
-                                                (static_cast<std::uint32_t>(m.bump_row_map[t]) << 9)) &
-                                               map_index_mask;
-                       return static_cast<std::uint8_t>(m.texture[t] + m.light_map[e]);
-                     });
+                     write_run(
+                         s, [](const auto& k) { return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])}; },
+                         [&m](const std::array<std::uint32_t, 2>& at) {
+                           const std::uint32_t t = at[0];
+                           // The texel's relief moves the light sample by up to 120 columns and rows.
+                           const std::uint32_t e = (at[1] + m.bump_column_map[t] +
+                                                    (static_cast<std::uint32_t>(m.bump_row_map[t]) << 9)) &
+                                                   map_index_mask;
+                           return static_cast<std::uint8_t>(m.texture[t] + m.light_map[e]);
+                         });
                    });
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 #include <type_traits>
 
 #include "engine/fillers.h"
@@ -33,17 +35,48 @@ struct Span {
   std::array<std::uint32_t, N> gradients;  // 16.16 per pixel in the drawing direction
 };
 
-// Writes one span: `pixel(values)` gives each pixel's colour from the values, which then add their
-// gradients. The direction is made a constant of the loop, so the loop is only the additions, the
-// map reads and the write.
-template <int N, typename Pixel>
-inline void write_run(const Span<N>& span, Pixel pixel) {
-  auto run = [&span, &pixel](auto step) {
+// Four consecutive pixels' values side by side. Their arithmetic is the same wrapping 32-bit
+// arithmetic lane by lane, so a long run works out four pixels' map indices at once.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+inline constexpr int lane_count = 4;
+// Runs at least this long are worked out four pixels at a time.
+inline constexpr int lanes_from_count = 8;
+
+// Writes one span. A pixel's colour is `colour(indices(values))`: `indices` turns the values into
+// the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
+// Lanes), `colour` reads the maps at one pixel's indices. The values then add their gradients.
+// The direction is a constant of the loop, so the loop is only the additions, the map reads and
+// the write.
+template <int N, typename Indices, typename Colour>
+inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
+  auto run = [&](auto step) {
+    constexpr int d = decltype(step)::value;
     std::array<std::uint32_t, N> values = span.values;
     const std::array<std::uint32_t, N> gradients = span.gradients;
     std::uint8_t* const row = span.row_pixels;
-    for (int n = span.count, x = span.first; n > 0; --n, x += decltype(step)::value) {
-      row[x] = pixel(values);
+    int n = span.count, x = span.first;
+    if (n >= lanes_from_count) {
+      std::array<Lanes, N> lanes, lane_gradients;
+      for (int i = 0; i < N; ++i) {
+        lanes[i] = Lanes{values[i], values[i] + gradients[i], values[i] + 2 * gradients[i], values[i] + 3 * gradients[i]};
+        lane_gradients[i] = Lanes{} + lane_count * gradients[i];
+      }
+      for (; n >= lane_count; n -= lane_count, x += lane_count * d) {
+        const auto lane_indices = indices(lanes);
+        constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
+        alignas(16) std::uint32_t at[m][lane_count];
+        for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
+        for (int k = 0; k < lane_count; ++k) {
+          std::array<std::uint32_t, m> one;
+          for (int j = 0; j < m; ++j) one[j] = at[j][k];
+          row[x + k * d] = colour(one);
+        }
+        for (int i = 0; i < N; ++i) lanes[i] += lane_gradients[i];
+      }
+      for (int i = 0; i < N; ++i) values[i] = lanes[i][0];
+    }
+    for (; n > 0; --n, x += d) {
+      row[x] = colour(indices(values));
       for (int i = 0; i < N; ++i) values[i] += gradients[i];
     }
   };

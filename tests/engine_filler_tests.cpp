@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -191,6 +193,33 @@ TEST(ScanConversion, OnScreenPixelsDoNotDependOnHowFarTheTriangleReachesOffScree
   }
   EXPECT_GT(compared, 500);
   EXPECT_GT(wide.drawn_count(), compared);  // the wide frame shows the part cut off
+}
+
+// Long runs work out several pixels at once; each pixel must still be the one its own position
+// gives: values + j gradients, wrapping, at the j-th pixel in the drawing direction.
+TEST(ScanConversion, EveryPixelOfARunOfAnyLengthIsTheOneItsPositionGives) {
+  std::mt19937 random32(7);
+  auto random = [&random32] { return static_cast<std::uint32_t>(random32()); };
+  const auto map = map_of([](std::uint32_t i) { return i * 13 + (i >> 9) * 5; });
+  auto indices = [](const auto& k) { return std::array{(((k[1] >> 7) & 0x3FE00u) + (k[0] >> 16)) & map_index_mask}; };
+  auto colour = [&map](const std::array<std::uint32_t, 1>& at) { return map[at[0]]; };
+  for (int count = 1; count <= 40; ++count) {
+    for (int direction : {1, -1}) {
+      std::vector<std::uint8_t> row(48, untouched);
+      const int first = direction > 0 ? 2 : 45;
+      const std::array<std::uint32_t, 2> values{random(), random()}, gradients{random(), random()};
+      write_run(Span<2>{row.data(), first, count, direction, values, gradients}, indices, colour);
+      for (int j = 0; j < count; ++j) {
+        const std::array<std::uint32_t, 2> at{values[0] + j * gradients[0], values[1] + j * gradients[1]};
+        ASSERT_EQ(row[first + j * direction], colour(indices(at))) << "run of " << count << ", pixel " << j;
+      }
+      const int low = std::min(first, first + (count - 1) * direction), high = std::max(first, first + (count - 1) * direction);
+      for (int x = 0; x < 48; ++x)
+        if (x < low || x > high) {
+          ASSERT_EQ(row[x], untouched) << "run of " << count << " wrote column " << x;
+        }
+    }
+  }
 }
 
 TEST(Gouraud, WritesTheIntegerPartOfTheInterpolatedShade) {
