@@ -532,23 +532,31 @@ struct Tick {
     return static_cast<std::uint16_t>(value + (next - value) * position.ticks / distance);
   }
 
-  static void advance_envelope(const std::uint8_t* e, EnvelopePosition& position, bool key_held) {
-    const std::uint8_t last = e[mxm::last_point_at];
-    const std::uint8_t sustain = e[mxm::sustain_at];
-    const std::uint8_t loop_start = e[mxm::loop_start_at];
+  // A sustain point at the loop's end makes a sustain loop: it loops while the key is held and
+  // plays on past it once released.
+  static bool looping(const std::uint8_t* e, bool key_held) {
     const std::uint8_t loop_end = e[mxm::loop_end_at];
+    return loop_end != mxm::envelope_off && !(e[mxm::sustain_at] == loop_end && !key_held);
+  }
+
+  // The way back from the loop's end is taken on the tick that reaches the end, after that tick's
+  // row: a key released on that very tick leaves a sustain loop at once.
+  static void loop_back(const std::uint8_t* e, EnvelopePosition& position, bool key_held) {
+    if (position.point == e[mxm::loop_end_at] && position.ticks == 0 && looping(e, key_held))
+      position.point = e[mxm::loop_start_at];
+  }
+
+  static void advance_envelope(const std::uint8_t* e, EnvelopePosition& position, bool key_held) {
+    const std::uint8_t sustain = e[mxm::sustain_at];
     const bool holding = sustain != mxm::envelope_off && key_held;
     if (holding && position.point == sustain && position.ticks == 0) return;
-    // A sustain point at the loop's end makes a sustain loop: it loops while the key is held and
-    // plays on past it once released.
-    const bool looping = loop_end != mxm::envelope_off && !(sustain == loop_end && !key_held);
     // A loop of one point stays on it.
-    if (looping && loop_start == loop_end && position.point == loop_end) return;
-    if (position.point >= last) return;
+    const std::uint8_t loop_end = e[mxm::loop_end_at];
+    if (looping(e, key_held) && e[mxm::loop_start_at] == loop_end && position.point == loop_end) return;
+    if (position.point >= e[mxm::last_point_at]) return;
     if (++position.ticks < load_u16(e + mxm::points_at + 4 * position.point)) return;
     ++position.point;
     position.ticks = 0;
-    if (looping && position.point == loop_end) position.point = loop_start;
   }
 
   static EnvelopePosition envelope_at(const std::uint8_t* e, std::uint32_t ticks) {
@@ -599,11 +607,13 @@ struct Tick {
       channel.fade_level = static_cast<std::uint16_t>(channel.fade_level > fadeout ? channel.fade_level - fadeout : 0);
     }
     const std::uint8_t* volume_envelope = instrument + mxm::volume_envelope_at;
+    loop_back(volume_envelope, channel.volume_envelope, channel.key_held);
     output = output * envelope_value(volume_envelope, channel.volume_envelope) / 64;
     advance_envelope(volume_envelope, channel.volume_envelope, channel.key_held);
     channel.output_volume = static_cast<std::uint8_t>(std::min<std::uint32_t>(output, 128));
 
     const std::uint8_t* panning_envelope = instrument + mxm::panning_envelope_at;
+    loop_back(panning_envelope, channel.panning_envelope, channel.key_held);
     const int q = envelope_value(panning_envelope, channel.panning_envelope);
     advance_envelope(panning_envelope, channel.panning_envelope, channel.key_held);
     const int p = channel.output_panning;

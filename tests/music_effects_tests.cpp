@@ -275,6 +275,11 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
        {note(49)}, 6, heard_volume, {128, 64, 128, 64, 128, 64}, [](MxmSong& s) {
          s.instruments[0].volume_envelope = envelope({{2, 64}, {2, 0}, {0, 32}}, 1, 0, 1);
        }},
+      {"a release on the tick that reaches a sustain loop's end plays on past it",
+       {note(49), MxmCell{97, 0, 0, 0, 0}, {}}, 2, heard_volume, {128, 64, 0, 32, 64, 64}, [](MxmSong& s) {
+         s.instruments[0].volume_envelope = envelope({{2, 64}, {2, 0}, {0, 32}}, 1, 0, 1);
+         s.instruments[0].fadeout = 0;
+       }},
       {"panning envelope moves toward the nearer edge",
        {note(49)}, 3, heard_panning, {1, 1}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 0}}); }},
       {"panning envelope at 64 reaches the right edge",
