@@ -136,6 +136,8 @@ struct Tick {
   void restart_envelopes(ChannelState& channel) {
     channel.key_held = true;
     channel.fade_level = 32768;
+    if (channel.sounding_instrument != 0)
+      channel.fadeout = load_u16(at(instrument_record(channel.sounding_instrument) + mxm::fadeout_at));
     channel.volume_envelope = {};
     channel.panning_envelope = {};
     channel.auto_vibrato_position = 0;
@@ -162,6 +164,7 @@ struct Tick {
       if (samples == 0) {
         channel.playing = false;
         channel.sample = 0;
+        channel.sounding_instrument = channel.instrument;
       } else {
         const std::uint32_t sample = instrument + mxm::instrument_bytes +
                                      mxm::sample_bytes * at(instrument + mxm::note_map_at)[entry.note - 1];
@@ -173,6 +176,7 @@ struct Tick {
         if (portamento) {
           channel.target_pitch = pitch;
         } else {
+          channel.sounding_instrument = channel.instrument;
           channel.new_sample = true;
           channel.sample = sample;
           channel.pitch_offset = offset;
@@ -191,8 +195,9 @@ struct Tick {
   // leaves the key down: it only silences a note without an envelope, and restarts the
   // envelopes of one with an envelope.
   void release_key(ChannelState& channel, bool by_note_delay = false) {
-    const bool no_envelope = channel.instrument != 0 &&
-                             at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
+    const bool no_envelope =
+        channel.sounding_instrument != 0 &&
+        at(instrument_record(channel.sounding_instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
     if (no_envelope) change_volume(channel, 0);
     if (!by_note_delay) channel.key_held = false;
     else if (!no_envelope) restart_envelopes(channel);
@@ -575,8 +580,8 @@ struct Tick {
   }
 
   void set_envelope_ticks(ChannelState& channel, std::uint8_t ticks) {
-    if (channel.instrument == 0) return;
-    const std::uint8_t* instrument = at(instrument_record(channel.instrument));
+    if (channel.sounding_instrument == 0) return;
+    const std::uint8_t* instrument = at(instrument_record(channel.sounding_instrument));
     channel.volume_envelope = envelope_at(instrument + mxm::volume_envelope_at, ticks);
     // The original tracker moves the panning envelope too, but only when the volume envelope
     // has a sustain point.
@@ -599,13 +604,12 @@ struct Tick {
   }
 
   void instrument_output(ChannelState& channel, int volume) {
-    const std::uint8_t* instrument = at(instrument_record(channel.instrument));
+    const std::uint8_t* instrument = at(instrument_record(channel.sounding_instrument));
     const std::uint32_t scaled = static_cast<std::uint32_t>(volume) * s.master_volume / 64;
     std::uint32_t output = static_cast<std::uint32_t>((std::uint64_t{scaled} * s.global_volume * channel.fade_level) >> 20);
-    if (!channel.key_held) {
-      const std::uint16_t fadeout = load_u16(instrument + mxm::fadeout_at);
-      channel.fade_level = static_cast<std::uint16_t>(channel.fade_level > fadeout ? channel.fade_level - fadeout : 0);
-    }
+    if (!channel.key_held)
+      channel.fade_level =
+          static_cast<std::uint16_t>(channel.fade_level > channel.fadeout ? channel.fade_level - channel.fadeout : 0);
     const std::uint8_t* volume_envelope = instrument + mxm::volume_envelope_at;
     loop_back(volume_envelope, channel.volume_envelope, channel.key_held);
     output = output * envelope_value(volume_envelope, channel.volume_envelope) / 64;
@@ -640,7 +644,7 @@ struct Tick {
     channel.output_pitch = heard_pitch(channel, change);
     channel.output_panning = channel.panning;
     const int volume = channel.tremor_silenced ? 0 : std::clamp(channel.volume + change.volume, 0, 64);
-    if (channel.instrument != 0) instrument_output(channel, volume);
+    if (channel.sounding_instrument != 0) instrument_output(channel, volume);
     else channel.output_volume = 0;
   }
 };
