@@ -632,7 +632,9 @@ struct Tick {
       if (sweep != 0 && channel.auto_vibrato_ticks < sweep) amplitude = depth * 256 * channel.auto_vibrato_ticks / sweep;
       if (channel.key_held && channel.auto_vibrato_ticks < 0xFFFF) ++channel.auto_vibrato_ticks;
       channel.auto_vibrato_position = static_cast<std::uint8_t>(channel.auto_vibrato_position + instrument[mxm::vibrato_rate_at]);
-      const int wave = s.waveforms[instrument[mxm::vibrato_waveform_at] & 3][channel.auto_vibrato_position];
+      // Heard upside down from the vibrato effect, as in the original tracker: a sine raises the
+      // pitch first.
+      const int wave = -s.waveforms[instrument[mxm::vibrato_waveform_at] & 3][channel.auto_vibrato_position];
       channel.output_pitch = clamp_pitch(std::int64_t{channel.output_pitch} + ((wave * amplitude) >> 12));
     }
   }

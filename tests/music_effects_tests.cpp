@@ -285,7 +285,7 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
       {"panning envelope at 64 reaches the right edge",
        {note(49)}, 3, heard_panning, {255}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 64}}); }},
       {"auto-vibrato depth grows over the sweep",
-       {note(49)}, 6, heard_pitch, {0, 8, -16, -24, 32, 32}, [](MxmSong& s) {
+       {note(49)}, 6, heard_pitch, {0, -8, 16, 24, -32, -32}, [](MxmSong& s) {
          s.instruments[0].vibrato_waveform = 2;
          s.instruments[0].vibrato_depth = 8;
          s.instruments[0].vibrato_sweep = 4;
