@@ -57,7 +57,8 @@ struct ChannelState {
   EnvelopePosition volume_envelope;
   EnvelopePosition panning_envelope;
   std::uint8_t auto_vibrato_position = 0;  // 256 to a period
-  std::uint16_t auto_vibrato_ticks = 0;    // ticks since the instrument started, for the sweep
+  std::uint16_t auto_vibrato_depth = 0;    // depth x 256 reached by the sweep
+  std::uint16_t auto_vibrato_step = 0;     // added to it on each tick the key is held; 0 once full
 
   // --- The row's entry and what its effect keeps between ticks. ---
   RowEntry entry;

@@ -140,13 +140,26 @@ struct Tick {
       channel.fadeout = load_u16(at(instrument_record(channel.sounding_instrument) + mxm::fadeout_at));
     channel.volume_envelope = {};
     channel.panning_envelope = {};
-    channel.auto_vibrato_position = 0;
-    channel.auto_vibrato_ticks = 0;
+    start_auto_vibrato(channel);
     if (!(channel.vibrato_waveform & 4)) channel.vibrato_position = 0;
     if (!(channel.tremolo_waveform & 4)) channel.tremolo_position = 0;
     channel.retrigger_count = 0;
     channel.tremor_count = 0;
     channel.tremor_on = false;
+  }
+
+  // Without a sweep the depth is full at once; with one it grows by depth x 256 / sweep a tick,
+  // from the note's first tick.
+  void start_auto_vibrato(ChannelState& channel) {
+    channel.auto_vibrato_position = 0;
+    channel.auto_vibrato_depth = 0;
+    channel.auto_vibrato_step = 0;
+    if (channel.sounding_instrument == 0) return;
+    const std::uint8_t* instrument = at(instrument_record(channel.sounding_instrument));
+    const int depth = instrument[mxm::vibrato_depth_at];
+    const int sweep = instrument[mxm::vibrato_sweep_at];
+    if (sweep == 0) channel.auto_vibrato_depth = static_cast<std::uint16_t>(depth * 256);
+    else channel.auto_vibrato_step = static_cast<std::uint16_t>(depth * 256 / sweep);
   }
 
   void apply_note(ChannelState& channel, const RowEntry& entry, bool by_note_delay = false) {
@@ -624,19 +637,31 @@ struct Tick {
     const int distance = std::min(p, 255 - p);
     channel.output_panning = clamp_panning(p + (q - 32) * distance / 32);
 
+    auto_vibrato(channel, instrument);
+  }
+
+  void auto_vibrato(ChannelState& channel, const std::uint8_t* instrument) {
     const int depth = instrument[mxm::vibrato_depth_at];
-    if (depth != 0) {
-      const int sweep = instrument[mxm::vibrato_sweep_at];
-      // Depth in 1/256: it grows over the sweep ticks while the key is held.
-      int amplitude = depth * 256;
-      if (sweep != 0 && channel.auto_vibrato_ticks < sweep) amplitude = depth * 256 * channel.auto_vibrato_ticks / sweep;
-      if (channel.key_held && channel.auto_vibrato_ticks < 0xFFFF) ++channel.auto_vibrato_ticks;
-      channel.auto_vibrato_position = static_cast<std::uint8_t>(channel.auto_vibrato_position + instrument[mxm::vibrato_rate_at]);
-      // Heard upside down from the vibrato effect, as in the original tracker: a sine raises the
-      // pitch first.
-      const int wave = -s.waveforms[instrument[mxm::vibrato_waveform_at] & 3][channel.auto_vibrato_position];
-      channel.output_pitch = clamp_pitch(std::int64_t{channel.output_pitch} + ((wave * amplitude) >> 12));
+    if (depth == 0) return;
+    // The sweep grows the depth while the key is held, and stops once its whole part passes the
+    // instrument's depth. A release before then leaves one step of depth, not what it had reached.
+    int amplitude = channel.auto_vibrato_depth;  // depth x 256
+    if (channel.auto_vibrato_step != 0) {
+      amplitude = channel.auto_vibrato_step;
+      if (channel.key_held) {
+        amplitude += channel.auto_vibrato_depth;
+        if ((amplitude >> 8) > depth) {
+          amplitude = depth * 256;
+          channel.auto_vibrato_step = 0;
+        }
+        channel.auto_vibrato_depth = static_cast<std::uint16_t>(amplitude);
+      }
     }
+    channel.auto_vibrato_position = static_cast<std::uint8_t>(channel.auto_vibrato_position + instrument[mxm::vibrato_rate_at]);
+    // Heard upside down from the vibrato effect, as in the original tracker: a sine raises the
+    // pitch first.
+    const int wave = -s.waveforms[instrument[mxm::vibrato_waveform_at] & 3][channel.auto_vibrato_position];
+    channel.output_pitch = clamp_pitch(std::int64_t{channel.output_pitch} + ((wave * amplitude) >> 12));
   }
 
   void channel_tick(ChannelState& channel) {

@@ -233,6 +233,12 @@ MxmEnvelopeData envelope(std::vector<MxmEnvelopePoint> points, std::uint8_t sust
 
 TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
   const std::vector<MxmEnvelopePoint> down_up = {{2, 64}, {2, 0}, {0, 32}};
+  const auto square_auto_vibrato = [](MxmSong& s) {
+    s.instruments[0].vibrato_waveform = 2;
+    s.instruments[0].vibrato_depth = 8;
+    s.instruments[0].vibrato_sweep = 4;
+    s.instruments[0].vibrato_rate = 64;
+  };
   run_cases({
       {"volume envelope interpolates between points",
        {note(49)}, 6, heard_volume, {128, 64, 0, 32, 64, 64}, [&](MxmSong& s) {
@@ -284,13 +290,14 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
        {note(49)}, 3, heard_panning, {1, 1}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 0}}); }},
       {"panning envelope at 64 reaches the right edge",
        {note(49)}, 3, heard_panning, {255}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 64}}); }},
+      // Square auto-vibrato of depth 8 (32 pitch units) over a sweep of 4 ticks, a quarter
+      // period a tick: it raises the pitch first and is full on the fourth tick.
       {"auto-vibrato depth grows over the sweep",
-       {note(49)}, 6, heard_pitch, {0, -8, 16, 24, -32, -32}, [](MxmSong& s) {
-         s.instruments[0].vibrato_waveform = 2;
-         s.instruments[0].vibrato_depth = 8;
-         s.instruments[0].vibrato_sweep = 4;
-         s.instruments[0].vibrato_rate = 64;
-       }},
+       {note(49)}, 6, heard_pitch, {-8, -16, 24, 32, -32, -32}, square_auto_vibrato},
+      {"a release during the sweep leaves one step of auto-vibrato depth",
+       {note(49, 0, 0x14, 2)}, 6, heard_pitch, {-8, -16, 8, 8, -8, -8}, square_auto_vibrato},
+      {"a release after the sweep keeps the full auto-vibrato depth",
+       {note(49, 0, 0x14, 5)}, 6, heard_pitch, {-8, -16, 24, 32, -32, -32}, square_auto_vibrato},
       {"the channel keeps its panning when the flag says so",
        {note(49)}, 1, panning, {128}, [](MxmSong& s) {
          s.instruments[0].samples[0].panning = 32;
