@@ -528,9 +528,10 @@ struct Tick {
           if (delayed.note == 0) delayed.note = channel.note;
           apply_note(channel, delayed, true);
           if (delayed.note != 0 && delayed.note != mxm::note_key_off) restart_envelopes(channel);
-          // Next to an instrument number the volume column's slides are lost at the delay.
-          const bool volume_slide_command = delayed.volume >= 0x60 && delayed.volume < 0xA0;
-          if (!(delayed.instrument != 0 && volume_slide_command)) volume_column_row(channel, delayed.volume);
+          // Of the volume column's row part only a volume or panning set comes at the delay: its
+          // fine slides and speeds are lost, as the original tracker loses them.
+          const std::uint8_t v = delayed.volume;
+          if ((v >= 0x10 && v <= 0x5F) || (v >> 4) == 0xC) volume_column_row(channel, v);
         }
         break;
       default: break;

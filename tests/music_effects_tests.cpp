@@ -132,6 +132,8 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
       {"EC cuts the note at its tick", {note(49, 0, 0x30, 2)}, 3, volume, {64, 64, 0}},
       {"ED delays the note to its tick", {note(49, 0, 0x31, 2)}, 3, playing, {0, 0, 1}},
       {"ED delays the volume column too", {note(49, 0x20, 0x31, 1)}, 3, volume, {0, 16, 16}},
+      {"ED loses a fine volume slide of the volume column",
+       {note(49, 0x30), fx(0x31, 2, 0x9F)}, 3, volume, {32, 32, 32, 32, 32, 32}},
       {"E9 retriggers every x ticks", {note(49, 0, 0x2D, 2)}, 6, restarted, {1, 0, 1, 0, 1, 0}},
       {"R retriggers and changes the volume, counting the note's own tick",
        {note(49, 0, 0x1B, 0x21)}, 3, volume, {62, 60, 58}},
