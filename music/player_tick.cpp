@@ -442,6 +442,17 @@ struct Tick {
     }
   }
 
+  // A volume-column command with a value of 0 lets the retrigger count: the original tracker
+  // tests what the command leaves of the byte (a volume set of 0 leaves nothing, nor do a fine
+  // slide, vibrato speed or panning set of 0).
+  static bool counts_retrigger_on_row_tick(std::uint8_t v) {
+    if (v >= 0x10 && v <= 0x50) return v == 0x10;
+    switch (v >> 4) {
+      case 0x8: case 0x9: case 0xA: case 0xC: return (v & 15) == 0;
+      default: return v == 0;
+    }
+  }
+
   // Whether the row's entry sets the channel's volume on its row tick.
   static bool sets_volume(const RowEntry& entry) {
     const std::uint8_t v = entry.volume >> 4;
@@ -505,13 +516,12 @@ struct Tick {
         }
         break;
       case multi_retrigger:
-        // Counted on every tick. On the row's own tick a volume set next to it skips the count
-        // (the tracker tests the volume byte, so a volume of 0 and the other volume-column
-        // commands do not), and a note or instrument next to it starts the count again; a
-        // key-off, even with an instrument, counts on.
+        // Counted on every tick. On the row's own tick a volume-column command next to it skips
+        // the count, and a note or instrument next to it starts the count again; a key-off,
+        // even with an instrument, counts on.
         if (slide_tick) {
           run_multi_retrigger(channel);
-        } else if (entry.volume <= 0x10 || entry.volume > 0x50) {
+        } else if (counts_retrigger_on_row_tick(entry.volume)) {
           if (entry.note != mxm::note_key_off && (entry.note != 0 || entry.instrument != 0)) channel.retrigger_count = 0;
           run_multi_retrigger(channel);
         }

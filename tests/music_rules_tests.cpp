@@ -87,8 +87,10 @@ TEST(MusicRules, TrackerRulesTickByTick) {
        {note(49, 0, 0x1B, 0x03), MxmCell{97, 1, 0, 0x1B, 0x03}}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
       {"a volume of 0 next to a retrigger counts on the row tick",
        {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x10)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
-      {"a volume slide next to a retrigger counts on the row tick",
-       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x61)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a panning set of 0 next to a retrigger counts on the row tick",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0xC0)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume slide next to a retrigger skips the row tick's count",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x61)}, 4, restarted, {1, 0, 1, 0, 0, 0, 1, 0}},
       {"a volume set next to a retrigger skips the row tick's count",
        {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x30)}, 4, restarted, {1, 0, 1, 0, 0, 0, 1, 0}},
       // Instrument 1 fades by 4096 a tick, instrument 2 by 16384.
