@@ -414,7 +414,7 @@ struct Tick {
       case 0x3: change_volume(channel, v - 4); break;
       case 0x4: change_volume(channel, v - 8); break;
       case 0x5: change_volume(channel, v - 16); break;
-      case 0x6: change_volume(channel, v * 2 / 3); break;
+      case 0x6: change_volume(channel, (v >> 1) + (v >> 3) + (v >> 4)); break;  // 11/16, the tracker's "2/3"
       case 0x7: change_volume(channel, v / 2); break;
       case 0x9: change_volume(channel, v + 1); break;
       case 0xA: change_volume(channel, v + 2); break;

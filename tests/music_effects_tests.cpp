@@ -135,6 +135,7 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
       {"ED loses a fine volume slide of the volume column",
        {note(49, 0x30), fx(0x31, 2, 0x9F)}, 3, volume, {32, 32, 32, 32, 32, 32}},
       {"E9 retriggers every x ticks", {note(49, 0, 0x2D, 2)}, 6, restarted, {1, 0, 1, 0, 1, 0}},
+      {"R6 takes the volume to 11/16 at each retrigger", {note(49, 0, 0x1B, 0x61)}, 3, volume, {44, 29, 18}},
       {"R retriggers and changes the volume, counting the note's own tick",
        {note(49, 0, 0x1B, 0x21)}, 3, volume, {62, 60, 58}},
       {"R skips the row tick when a volume command is next to it",
