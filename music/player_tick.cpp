@@ -528,7 +528,11 @@ struct Tick {
         break;
       case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
-        if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
+        // The note is struck again: its envelopes start over with it.
+        if (p != 0 && s.tick != 0 && s.tick % p == 0) {
+          restart_voice(channel);
+          restart_envelopes(channel);
+        }
         break;
       case note_cut: if (p != 0 && s.tick == p) change_volume(channel, 0); break;
       case note_delay:

@@ -243,6 +243,10 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
     s.instruments[0].vibrato_rate = 64;
   };
   run_cases({
+      {"E9 strikes the note again with its envelope",
+       {note(49, 0, 0x2D, 2)}, 6, heard_volume, {128, 64, 128, 64, 128, 64}, [&](MxmSong& s) {
+         s.instruments[0].volume_envelope = envelope(down_up);
+       }},
       {"volume envelope interpolates between points",
        {note(49)}, 6, heard_volume, {128, 64, 0, 32, 64, 64}, [&](MxmSong& s) {
          s.instruments[0].volume_envelope = envelope(down_up);
