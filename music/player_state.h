@@ -41,7 +41,11 @@ struct ChannelState {
   std::uint8_t output_panning = 128;  // 0..255
 
   // --- Note state. ---
-  std::uint8_t instrument = 0;   // 1-based, 0 = none yet
+  std::uint8_t instrument = 0;   // 1-based, 0 = none yet: the instrument the next note takes
+  // The instrument of the last note struck, 0 = none yet: its envelopes, auto-vibrato and key-off
+  // rule are heard until another note is struck, whatever instrument numbers come meanwhile.
+  std::uint8_t sounding_instrument = 0;
+  std::uint16_t fadeout = 0;     // the sounding instrument's, taken when its envelopes restart
   std::uint8_t note = 0;         // 1..96 of the sounding note
   std::int16_t pitch_offset = 0;  // of the current sample, 1/256 semitone
   std::int32_t pitch = 0;        // pitch_value: linear 1/256 semitone below C-4 offset, or Amiga period x4
@@ -53,7 +57,8 @@ struct ChannelState {
   EnvelopePosition volume_envelope;
   EnvelopePosition panning_envelope;
   std::uint8_t auto_vibrato_position = 0;  // 256 to a period
-  std::uint16_t auto_vibrato_ticks = 0;    // ticks since the instrument started, for the sweep
+  std::uint16_t auto_vibrato_depth = 0;    // depth x 256 reached by the sweep
+  std::uint16_t auto_vibrato_step = 0;     // added to it on each tick the key is held; 0 once full
 
   // --- The row's entry and what its effect keeps between ticks. ---
   RowEntry entry;

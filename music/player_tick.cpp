@@ -136,15 +136,30 @@ struct Tick {
   void restart_envelopes(ChannelState& channel) {
     channel.key_held = true;
     channel.fade_level = 32768;
+    if (channel.sounding_instrument != 0)
+      channel.fadeout = load_u16(at(instrument_record(channel.sounding_instrument) + mxm::fadeout_at));
     channel.volume_envelope = {};
     channel.panning_envelope = {};
-    channel.auto_vibrato_position = 0;
-    channel.auto_vibrato_ticks = 0;
+    start_auto_vibrato(channel);
     if (!(channel.vibrato_waveform & 4)) channel.vibrato_position = 0;
     if (!(channel.tremolo_waveform & 4)) channel.tremolo_position = 0;
     channel.retrigger_count = 0;
     channel.tremor_count = 0;
     channel.tremor_on = false;
+  }
+
+  // Without a sweep the depth is full at once; with one it grows by depth x 256 / sweep a tick,
+  // from the note's first tick.
+  void start_auto_vibrato(ChannelState& channel) {
+    channel.auto_vibrato_position = 0;
+    channel.auto_vibrato_depth = 0;
+    channel.auto_vibrato_step = 0;
+    if (channel.sounding_instrument == 0) return;
+    const std::uint8_t* instrument = at(instrument_record(channel.sounding_instrument));
+    const int depth = instrument[mxm::vibrato_depth_at];
+    const int sweep = instrument[mxm::vibrato_sweep_at];
+    if (sweep == 0) channel.auto_vibrato_depth = static_cast<std::uint16_t>(depth * 256);
+    else channel.auto_vibrato_step = static_cast<std::uint16_t>(depth * 256 / sweep);
   }
 
   void apply_note(ChannelState& channel, const RowEntry& entry, bool by_note_delay = false) {
@@ -162,6 +177,7 @@ struct Tick {
       if (samples == 0) {
         channel.playing = false;
         channel.sample = 0;
+        channel.sounding_instrument = channel.instrument;
       } else {
         const std::uint32_t sample = instrument + mxm::instrument_bytes +
                                      mxm::sample_bytes * at(instrument + mxm::note_map_at)[entry.note - 1];
@@ -173,6 +189,7 @@ struct Tick {
         if (portamento) {
           channel.target_pitch = pitch;
         } else {
+          channel.sounding_instrument = channel.instrument;
           channel.new_sample = true;
           channel.sample = sample;
           channel.pitch_offset = offset;
@@ -191,8 +208,9 @@ struct Tick {
   // leaves the key down: it only silences a note without an envelope, and restarts the
   // envelopes of one with an envelope.
   void release_key(ChannelState& channel, bool by_note_delay = false) {
-    const bool no_envelope = channel.instrument != 0 &&
-                             at(instrument_record(channel.instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
+    const bool no_envelope =
+        channel.sounding_instrument != 0 &&
+        at(instrument_record(channel.sounding_instrument))[mxm::volume_envelope_at + mxm::last_point_at] == 0;
     if (no_envelope) change_volume(channel, 0);
     if (!by_note_delay) channel.key_held = false;
     else if (!no_envelope) restart_envelopes(channel);
@@ -396,7 +414,7 @@ struct Tick {
       case 0x3: change_volume(channel, v - 4); break;
       case 0x4: change_volume(channel, v - 8); break;
       case 0x5: change_volume(channel, v - 16); break;
-      case 0x6: change_volume(channel, v * 2 / 3); break;
+      case 0x6: change_volume(channel, (v >> 1) + (v >> 3) + (v >> 4)); break;  // 11/16, the tracker's "2/3"
       case 0x7: change_volume(channel, v / 2); break;
       case 0x9: change_volume(channel, v + 1); break;
       case 0xA: change_volume(channel, v + 2); break;
@@ -421,6 +439,17 @@ struct Tick {
       case 0xE: channel.panning = clamp_panning(channel.panning + x); break;
       case 0xF: slide_tone(channel, change); break;
       default: break;
+    }
+  }
+
+  // A volume-column command with a value of 0 lets the retrigger count: the original tracker
+  // tests what the command leaves of the byte (a volume set of 0 leaves nothing, nor do a fine
+  // slide, vibrato speed or panning set of 0).
+  static bool counts_retrigger_on_row_tick(std::uint8_t v) {
+    if (v >= 0x10 && v <= 0x50) return v == 0x10;
+    switch (v >> 4) {
+      case 0x8: case 0x9: case 0xA: case 0xC: return (v & 15) == 0;
+      default: return v == 0;
     }
   }
 
@@ -487,20 +516,23 @@ struct Tick {
         }
         break;
       case multi_retrigger:
-        // Counted on every tick. On the row's own tick a volume set next to it skips the count
-        // (the tracker tests the volume byte, so a volume of 0 and the other volume-column
-        // commands do not), and a note or instrument next to it starts the count again; a
-        // key-off, even with an instrument, counts on.
+        // Counted on every tick. On the row's own tick a volume-column command next to it skips
+        // the count, and a note or instrument next to it starts the count again; a key-off,
+        // even with an instrument, counts on.
         if (slide_tick) {
           run_multi_retrigger(channel);
-        } else if (entry.volume <= 0x10 || entry.volume > 0x50) {
+        } else if (counts_retrigger_on_row_tick(entry.volume)) {
           if (entry.note != mxm::note_key_off && (entry.note != 0 || entry.instrument != 0)) channel.retrigger_count = 0;
           run_multi_retrigger(channel);
         }
         break;
       case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
-        if (p != 0 && s.tick != 0 && s.tick % p == 0) restart_voice(channel);
+        // The note is struck again: its envelopes start over with it.
+        if (p != 0 && s.tick != 0 && s.tick % p == 0) {
+          restart_voice(channel);
+          restart_envelopes(channel);
+        }
         break;
       case note_cut: if (p != 0 && s.tick == p) change_volume(channel, 0); break;
       case note_delay:
@@ -510,9 +542,10 @@ struct Tick {
           if (delayed.note == 0) delayed.note = channel.note;
           apply_note(channel, delayed, true);
           if (delayed.note != 0 && delayed.note != mxm::note_key_off) restart_envelopes(channel);
-          // Next to an instrument number the volume column's slides are lost at the delay.
-          const bool volume_slide_command = delayed.volume >= 0x60 && delayed.volume < 0xA0;
-          if (!(delayed.instrument != 0 && volume_slide_command)) volume_column_row(channel, delayed.volume);
+          // Of the volume column's row part only a volume or panning set comes at the delay: its
+          // fine slides and speeds are lost, as the original tracker loses them.
+          const std::uint8_t v = delayed.volume;
+          if ((v >= 0x10 && v <= 0x5F) || (v >> 4) == 0xC) volume_column_row(channel, v);
         }
         break;
       default: break;
@@ -532,23 +565,31 @@ struct Tick {
     return static_cast<std::uint16_t>(value + (next - value) * position.ticks / distance);
   }
 
-  static void advance_envelope(const std::uint8_t* e, EnvelopePosition& position, bool key_held) {
-    const std::uint8_t last = e[mxm::last_point_at];
-    const std::uint8_t sustain = e[mxm::sustain_at];
-    const std::uint8_t loop_start = e[mxm::loop_start_at];
+  // A sustain point at the loop's end makes a sustain loop: it loops while the key is held and
+  // plays on past it once released.
+  static bool looping(const std::uint8_t* e, bool key_held) {
     const std::uint8_t loop_end = e[mxm::loop_end_at];
+    return loop_end != mxm::envelope_off && !(e[mxm::sustain_at] == loop_end && !key_held);
+  }
+
+  // The way back from the loop's end is taken on the tick that reaches the end, after that tick's
+  // row: a key released on that very tick leaves a sustain loop at once.
+  static void loop_back(const std::uint8_t* e, EnvelopePosition& position, bool key_held) {
+    if (position.point == e[mxm::loop_end_at] && position.ticks == 0 && looping(e, key_held))
+      position.point = e[mxm::loop_start_at];
+  }
+
+  static void advance_envelope(const std::uint8_t* e, EnvelopePosition& position, bool key_held) {
+    const std::uint8_t sustain = e[mxm::sustain_at];
     const bool holding = sustain != mxm::envelope_off && key_held;
     if (holding && position.point == sustain && position.ticks == 0) return;
-    // A sustain point at the loop's end makes a sustain loop: it loops while the key is held and
-    // plays on past it once released.
-    const bool looping = loop_end != mxm::envelope_off && !(sustain == loop_end && !key_held);
     // A loop of one point stays on it.
-    if (looping && loop_start == loop_end && position.point == loop_end) return;
-    if (position.point >= last) return;
+    const std::uint8_t loop_end = e[mxm::loop_end_at];
+    if (looping(e, key_held) && e[mxm::loop_start_at] == loop_end && position.point == loop_end) return;
+    if (position.point >= e[mxm::last_point_at]) return;
     if (++position.ticks < load_u16(e + mxm::points_at + 4 * position.point)) return;
     ++position.point;
     position.ticks = 0;
-    if (looping && position.point == loop_end) position.point = loop_start;
   }
 
   static EnvelopePosition envelope_at(const std::uint8_t* e, std::uint32_t ticks) {
@@ -567,8 +608,8 @@ struct Tick {
   }
 
   void set_envelope_ticks(ChannelState& channel, std::uint8_t ticks) {
-    if (channel.instrument == 0) return;
-    const std::uint8_t* instrument = at(instrument_record(channel.instrument));
+    if (channel.sounding_instrument == 0) return;
+    const std::uint8_t* instrument = at(instrument_record(channel.sounding_instrument));
     channel.volume_envelope = envelope_at(instrument + mxm::volume_envelope_at, ticks);
     // The original tracker moves the panning envelope too, but only when the volume envelope
     // has a sustain point.
@@ -591,36 +632,51 @@ struct Tick {
   }
 
   void instrument_output(ChannelState& channel, int volume) {
-    const std::uint8_t* instrument = at(instrument_record(channel.instrument));
+    const std::uint8_t* instrument = at(instrument_record(channel.sounding_instrument));
     const std::uint32_t scaled = static_cast<std::uint32_t>(volume) * s.master_volume / 64;
     std::uint32_t output = static_cast<std::uint32_t>((std::uint64_t{scaled} * s.global_volume * channel.fade_level) >> 20);
-    if (!channel.key_held) {
-      const std::uint16_t fadeout = load_u16(instrument + mxm::fadeout_at);
-      channel.fade_level = static_cast<std::uint16_t>(channel.fade_level > fadeout ? channel.fade_level - fadeout : 0);
-    }
+    if (!channel.key_held)
+      channel.fade_level =
+          static_cast<std::uint16_t>(channel.fade_level > channel.fadeout ? channel.fade_level - channel.fadeout : 0);
     const std::uint8_t* volume_envelope = instrument + mxm::volume_envelope_at;
+    loop_back(volume_envelope, channel.volume_envelope, channel.key_held);
     output = output * envelope_value(volume_envelope, channel.volume_envelope) / 64;
     advance_envelope(volume_envelope, channel.volume_envelope, channel.key_held);
     channel.output_volume = static_cast<std::uint8_t>(std::min<std::uint32_t>(output, 128));
 
     const std::uint8_t* panning_envelope = instrument + mxm::panning_envelope_at;
+    loop_back(panning_envelope, channel.panning_envelope, channel.key_held);
     const int q = envelope_value(panning_envelope, channel.panning_envelope);
     advance_envelope(panning_envelope, channel.panning_envelope, channel.key_held);
     const int p = channel.output_panning;
     const int distance = std::min(p, 255 - p);
     channel.output_panning = clamp_panning(p + (q - 32) * distance / 32);
 
+    auto_vibrato(channel, instrument);
+  }
+
+  void auto_vibrato(ChannelState& channel, const std::uint8_t* instrument) {
     const int depth = instrument[mxm::vibrato_depth_at];
-    if (depth != 0) {
-      const int sweep = instrument[mxm::vibrato_sweep_at];
-      // Depth in 1/256: it grows over the sweep ticks while the key is held.
-      int amplitude = depth * 256;
-      if (sweep != 0 && channel.auto_vibrato_ticks < sweep) amplitude = depth * 256 * channel.auto_vibrato_ticks / sweep;
-      if (channel.key_held && channel.auto_vibrato_ticks < 0xFFFF) ++channel.auto_vibrato_ticks;
-      channel.auto_vibrato_position = static_cast<std::uint8_t>(channel.auto_vibrato_position + instrument[mxm::vibrato_rate_at]);
-      const int wave = s.waveforms[instrument[mxm::vibrato_waveform_at] & 3][channel.auto_vibrato_position];
-      channel.output_pitch = clamp_pitch(std::int64_t{channel.output_pitch} + ((wave * amplitude) >> 12));
+    if (depth == 0) return;
+    // The sweep grows the depth while the key is held, and stops once its whole part passes the
+    // instrument's depth. A release before then leaves one step of depth, not what it had reached.
+    int amplitude = channel.auto_vibrato_depth;  // depth x 256
+    if (channel.auto_vibrato_step != 0) {
+      amplitude = channel.auto_vibrato_step;
+      if (channel.key_held) {
+        amplitude += channel.auto_vibrato_depth;
+        if ((amplitude >> 8) > depth) {
+          amplitude = depth * 256;
+          channel.auto_vibrato_step = 0;
+        }
+        channel.auto_vibrato_depth = static_cast<std::uint16_t>(amplitude);
+      }
     }
+    channel.auto_vibrato_position = static_cast<std::uint8_t>(channel.auto_vibrato_position + instrument[mxm::vibrato_rate_at]);
+    // Heard upside down from the vibrato effect, as in the original tracker: a sine raises the
+    // pitch first.
+    const int wave = -s.waveforms[instrument[mxm::vibrato_waveform_at] & 3][channel.auto_vibrato_position];
+    channel.output_pitch = clamp_pitch(std::int64_t{channel.output_pitch} + ((wave * amplitude) >> 12));
   }
 
   void channel_tick(ChannelState& channel) {
@@ -630,7 +686,7 @@ struct Tick {
     channel.output_pitch = heard_pitch(channel, change);
     channel.output_panning = channel.panning;
     const int volume = channel.tremor_silenced ? 0 : std::clamp(channel.volume + change.volume, 0, 64);
-    if (channel.instrument != 0) instrument_output(channel, volume);
+    if (channel.sounding_instrument != 0) instrument_output(channel, volume);
     else channel.output_volume = 0;
   }
 };

@@ -43,8 +43,10 @@ constexpr std::uint8_t envelope_on = 1;
 constexpr std::uint8_t envelope_sustain = 2;
 constexpr std::uint8_t envelope_loop = 4;
 
-// XM auto-vibrato types (sine, square, ramp up, ramp down) as the player's waveforms.
-constexpr std::uint8_t vibrato_waveform_of_type[4] = {0, 2, 1, 3};
+// XM auto-vibrato types (sine, square, ramp up, ramp down) as the player's waveforms, which its
+// auto-vibrato hears upside down: the tracker's ramp up moves the period up first, as the
+// negated ramp heard upside down does.
+constexpr std::uint8_t vibrato_waveform_of_type[4] = {0, 2, 3, 1};
 
 // XM stores absolute tick positions; the module stores the distance to the next point.
 MxmEnvelopeData read_envelope(Reader& r, std::size_t points_at, std::uint8_t count, std::uint8_t type,

@@ -132,7 +132,10 @@ TEST(MusicEffects, EffectCommandsChangeTheChannelTickByTick) {
       {"EC cuts the note at its tick", {note(49, 0, 0x30, 2)}, 3, volume, {64, 64, 0}},
       {"ED delays the note to its tick", {note(49, 0, 0x31, 2)}, 3, playing, {0, 0, 1}},
       {"ED delays the volume column too", {note(49, 0x20, 0x31, 1)}, 3, volume, {0, 16, 16}},
+      {"ED loses a fine volume slide of the volume column",
+       {note(49, 0x30), fx(0x31, 2, 0x9F)}, 3, volume, {32, 32, 32, 32, 32, 32}},
       {"E9 retriggers every x ticks", {note(49, 0, 0x2D, 2)}, 6, restarted, {1, 0, 1, 0, 1, 0}},
+      {"R6 takes the volume to 11/16 at each retrigger", {note(49, 0, 0x1B, 0x61)}, 3, volume, {44, 29, 18}},
       {"R retriggers and changes the volume, counting the note's own tick",
        {note(49, 0, 0x1B, 0x21)}, 3, volume, {62, 60, 58}},
       {"R skips the row tick when a volume command is next to it",
@@ -233,7 +236,17 @@ MxmEnvelopeData envelope(std::vector<MxmEnvelopePoint> points, std::uint8_t sust
 
 TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
   const std::vector<MxmEnvelopePoint> down_up = {{2, 64}, {2, 0}, {0, 32}};
+  const auto square_auto_vibrato = [](MxmSong& s) {
+    s.instruments[0].vibrato_waveform = 2;
+    s.instruments[0].vibrato_depth = 8;
+    s.instruments[0].vibrato_sweep = 4;
+    s.instruments[0].vibrato_rate = 64;
+  };
   run_cases({
+      {"E9 strikes the note again with its envelope",
+       {note(49, 0, 0x2D, 2)}, 6, heard_volume, {128, 64, 128, 64, 128, 64}, [&](MxmSong& s) {
+         s.instruments[0].volume_envelope = envelope(down_up);
+       }},
       {"volume envelope interpolates between points",
        {note(49)}, 6, heard_volume, {128, 64, 0, 32, 64, 64}, [&](MxmSong& s) {
          s.instruments[0].volume_envelope = envelope(down_up);
@@ -275,17 +288,23 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
        {note(49)}, 6, heard_volume, {128, 64, 128, 64, 128, 64}, [](MxmSong& s) {
          s.instruments[0].volume_envelope = envelope({{2, 64}, {2, 0}, {0, 32}}, 1, 0, 1);
        }},
+      {"a release on the tick that reaches a sustain loop's end plays on past it",
+       {note(49), MxmCell{97, 0, 0, 0, 0}, {}}, 2, heard_volume, {128, 64, 0, 32, 64, 64}, [](MxmSong& s) {
+         s.instruments[0].volume_envelope = envelope({{2, 64}, {2, 0}, {0, 32}}, 1, 0, 1);
+         s.instruments[0].fadeout = 0;
+       }},
       {"panning envelope moves toward the nearer edge",
        {note(49)}, 3, heard_panning, {1, 1}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 0}}); }},
       {"panning envelope at 64 reaches the right edge",
        {note(49)}, 3, heard_panning, {255}, [](MxmSong& s) { s.instruments[0].panning_envelope = envelope({{0, 64}}); }},
+      // Square auto-vibrato of depth 8 (32 pitch units) over a sweep of 4 ticks, a quarter
+      // period a tick: it raises the pitch first and is full on the fourth tick.
       {"auto-vibrato depth grows over the sweep",
-       {note(49)}, 6, heard_pitch, {0, 8, -16, -24, 32, 32}, [](MxmSong& s) {
-         s.instruments[0].vibrato_waveform = 2;
-         s.instruments[0].vibrato_depth = 8;
-         s.instruments[0].vibrato_sweep = 4;
-         s.instruments[0].vibrato_rate = 64;
-       }},
+       {note(49)}, 6, heard_pitch, {-8, -16, 24, 32, -32, -32}, square_auto_vibrato},
+      {"a release during the sweep leaves one step of auto-vibrato depth",
+       {note(49, 0, 0x14, 2)}, 6, heard_pitch, {-8, -16, 8, 8, -8, -8}, square_auto_vibrato},
+      {"a release after the sweep keeps the full auto-vibrato depth",
+       {note(49, 0, 0x14, 5)}, 6, heard_pitch, {-8, -16, 24, 32, -32, -32}, square_auto_vibrato},
       {"the channel keeps its panning when the flag says so",
        {note(49)}, 1, panning, {128}, [](MxmSong& s) {
          s.instruments[0].samples[0].panning = 32;

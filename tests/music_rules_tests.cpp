@@ -47,10 +47,13 @@ struct Rule {
   std::uint8_t speed;
   Field field;
   std::vector<int> expected;
+  std::function<void(MxmSong&)> adjust = nullptr;
 };
 
 std::string first_difference(const Rule& rule) {
-  Ticked ticked(music_test::one_channel_song(rule.rows, rule.speed));
+  MxmSong song = music_test::one_channel_song(rule.rows, rule.speed);
+  if (rule.adjust) rule.adjust(song);
+  Ticked ticked(song);
   for (std::size_t t = 0; t < rule.expected.size(); ++t) {
     ticked.tick();
     const int got = rule.field(ticked.state.channels[0]);
@@ -84,10 +87,28 @@ TEST(MusicRules, TrackerRulesTickByTick) {
        {note(49, 0, 0x1B, 0x03), MxmCell{97, 1, 0, 0x1B, 0x03}}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
       {"a volume of 0 next to a retrigger counts on the row tick",
        {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x10)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
-      {"a volume slide next to a retrigger counts on the row tick",
-       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x61)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a panning set of 0 next to a retrigger counts on the row tick",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0xC0)}, 4, restarted, {1, 0, 1, 0, 0, 1, 0, 0}},
+      {"a volume slide next to a retrigger skips the row tick's count",
+       {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x61)}, 4, restarted, {1, 0, 1, 0, 0, 0, 1, 0}},
       {"a volume set next to a retrigger skips the row tick's count",
        {note(49, 0, 0x1B, 0x03), fx(0x1B, 0x03, 0x30)}, 4, restarted, {1, 0, 1, 0, 0, 0, 1, 0}},
+      // Instrument 1 fades by 4096 a tick, instrument 2 by 16384.
+      {"a key-off with another instrument fades by the playing one's fadeout, also under the next note",
+       {note(49, 0, 0, 0), MxmCell{97, 2, 0, 0, 0}, MxmCell{49, 0, 0, 0, 0}, {}, {}}, 1, heard_volume,
+       {128, 128, 112, 96, 80}, [](MxmSong& s) {
+         s.instruments[0].fadeout = 4096;
+         s.instruments.push_back(music_test::simple_instrument());
+         s.instruments[1].fadeout = 16384;
+       }},
+      // Instrument 1's envelope falls from 64 to 0 in two ticks and rises to 32 in two more;
+      // instrument 2 has none.
+      {"a tone portamento with another instrument number restarts the playing instrument's envelope",
+       {note(49, 0, 0, 0), MxmCell{61, 2, 0, 0x03, 0x10}, {}}, 3, heard_volume, {128, 64, 0, 128, 64, 0, 32, 64, 64},
+       [](MxmSong& s) {
+         s.instruments[0].volume_envelope = MxmEnvelopeData{{{2, 64}, {2, 0}, {0, 32}}, 255, 0, 255};
+         s.instruments.push_back(music_test::simple_instrument());
+       }},
   };
   for (const Rule& rule : rules) EXPECT_EQ(first_difference(rule), "") << rule.name;
 }

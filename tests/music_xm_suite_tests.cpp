@@ -188,12 +188,15 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   EXPECT_GE(converted, static_cast<int>(modules.size()) - 4);
 }
 
-// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 47 of the 64 modules.
-// This run reports ours through the software card, module by module, and holds the count reached
-// when it was last tuned, so that a change of the playback rules or of the card cannot lose
-// modules unnoticed. Part of the gap is the player's timing: a tick lands on the 120 Hz interrupt
-// and tempo 125 gives 49 ticks a second, not 50, so long modules drift against the recording
-// (2% a second: ticks at the tracker's exact rate bring 6 more modules over 0.95).
+// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 49 of the 64 modules,
+// three of them among the four whose samples do not fit the card. This run reports ours through
+// the software card, module by module, and holds the count reached when it was last tuned, so that
+// a change of the playback rules or of the card cannot lose modules unnoticed. Most of the gap is
+// the player's timing: a tick lands on the 120 Hz interrupt and tempo 125 gives 49 ticks a second,
+// not 50, so long modules drift against the recording by 20 ms a second (ticks at the tracker's
+// exact rate bring 9 more modules over 0.95). A few more hear rules the player keeps where the
+// tracker differs: an offset past the sample's end starts one value before it rather than
+// stopping the note, E5 does not set the finetune, and tremolo waveform 3 is the negated ramp.
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
@@ -220,7 +223,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   }
   std::printf("XM suite: %d of %zu alike (similarity 0.95 or more), %d quiet\n%s", alike, modules.size(), quiet,
               report.c_str());
-  EXPECT_GE(alike, 30);
+  EXPECT_GE(alike, 31);
 }
 
 // mxmplay from the outside: a one-channel module whose short one-shot notes start on known rows,

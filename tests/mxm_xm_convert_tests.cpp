@@ -9,7 +9,10 @@
 
 #include "music/mxm_check.h"
 #include "music/mxm_format.h"
+#include "music/player.h"
+#include "music/player_tick.h"
 #include "music/xm_convert.h"
+#include "music_test_support.h"
 #include "platform/integer.h"
 #include "test_support.h"
 
@@ -234,6 +237,33 @@ TEST(XmConvert, EnvelopesBecomeDistancesBetweenPoints) {
   EXPECT_EQ(i.vibrato_sweep, 5);
   EXPECT_EQ(i.vibrato_depth, 6);
   EXPECT_EQ(i.vibrato_rate, 7);
+}
+
+// A quarter period into its first tick, each XM auto-vibrato type moves the pitch as the tracker's
+// does (pitch_value up is the pitch down): its sine and square start downward in pitch_value, its
+// ramp up upward, its ramp down downward at half the depth.
+TEST(XmConvert, AutoVibratoTypesMoveThePitchTheTrackersWayRound) {
+  const int moved_by_type[4] = {-32, -32, 16, -16};  // depth 8 is 32 pitch units
+  for (int type = 0; type < 4; ++type) {
+    XmInstrument ins;
+    ins.samples.push_back(XmSample{{0, 40, 0, -40}, false, 1, 0, 4});
+    ins.vibrato_type = type;
+    ins.depth = 8;
+    ins.rate = 64;
+    const std::vector<std::uint8_t> xm = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins});
+    MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+    ASSERT_EQ(written.error, "");
+    music_test::CardMachine machine("");
+    music_test::FakeScheduler scheduler;
+    PlayerState state;
+    ASSERT_EQ(player_load(state, machine, scheduler, written.bytes.data(), static_cast<std::uint32_t>(written.bytes.size()),
+                          "vibrato", 65536, find_card),
+              1);
+    player_start(state, 0);
+    music_tick(state);
+    const ChannelState& c = state.channels[0];
+    EXPECT_EQ(c.output_pitch - c.pitch, moved_by_type[type]) << "XM auto-vibrato type " << type;
+  }
 }
 
 TEST(XmConvert, RefusesWhatItCannotCarryWithOneLine) {
