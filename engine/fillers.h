@@ -3,6 +3,7 @@
 // the values, and every span starts on the long edge with gradients fixed for the whole triangle.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -20,6 +21,17 @@ struct FillTarget {
   std::uint16_t width = 0, height = 0;
   std::int32_t right_bound = 0;  // 16.16: (width - 1) << 16
 };
+
+// Whether a triangle is left out before any arithmetic: when no corner's column, or no corner's
+// row, lies on the screen. Coordinates compare as unsigned 16-bit, so a negative one counts as
+// beyond the far side. Written without branches, as the draw loop tests every front face with it.
+constexpr bool misses_screen(const FillTarget& target, const std::array<std::int16_t, 3>& rows,
+                             const std::array<std::int16_t, 3>& columns) {
+  auto on = [](std::int16_t v, int limit) { return static_cast<std::uint16_t>(v) < limit; };
+  const bool some_column = on(columns[0], target.width) | on(columns[1], target.width) | on(columns[2], target.width);
+  const bool some_row = on(rows[0], target.height) | on(rows[1], target.height) | on(rows[2], target.height);
+  return !(some_column & some_row);
+}
 
 // The maps a face is drawn with (512x512 bytes each).
 struct FillMaps {

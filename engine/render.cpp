@@ -166,16 +166,21 @@ void draw_front_faces(Engine& engine, const std::vector<std::uint16_t>& front) {
 }
 
 void draw_faces(Engine& engine) {
-  // The facing test first, over all faces, listing the front ones without a branch per face; the
-  // drawing then only sees faces it draws.
+  // The facing test and the fillers' own screen test first, over all faces, listing the faces
+  // that can draw without a branch per face; the drawing then only sees those.
+  const FillTarget target = engine.fill_target();
   auto& front = engine.front_faces;
   front.resize(static_cast<std::size_t>(std::max(0, engine.selection.last_face - engine.selection.first_face + 1)));
   std::size_t count = 0;
   for (int i = engine.selection.last_face; i >= engine.selection.first_face; --i) {
     const FaceRecord& face = engine.mesh.faces[i];
+    const VertexSlot& a = engine.vertex_slots[face.vertex_a];
+    const VertexSlot& b = engine.vertex_slots[face.vertex_b];
+    const VertexSlot& c = engine.vertex_slots[face.vertex_c];
+    const bool on_screen = !misses_screen(target, {a.w[slot_row], b.w[slot_row], c.w[slot_row]},
+                                          {a.w[slot_column], b.w[slot_column], c.w[slot_column]});
     front[count] = static_cast<std::uint16_t>(i);
-    count += faces_viewer(engine.vertex_slots[face.vertex_a], engine.vertex_slots[face.vertex_b],
-                          engine.vertex_slots[face.vertex_c]);
+    count += faces_viewer(a, b, c) & on_screen;
   }
   front.resize(count);
   switch (engine.render_mode) {

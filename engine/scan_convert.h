@@ -104,10 +104,7 @@ template <int N, typename WriteSpan>
 void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanCorner<N>& b,
                    const ScanCorner<N>& c, unsigned seam_mask, WriteSpan&& write_span) {
   const int width = target.width, height = target.height;
-  // Coordinates compare as unsigned 16-bit, so a negative one counts as beyond the far side.
-  auto on_screen = [](std::int16_t v, int limit) { return static_cast<std::uint16_t>(v) < limit; };
-  if (!on_screen(a.column, width) && !on_screen(b.column, width) && !on_screen(c.column, width)) return;
-  if (!on_screen(a.row, height) && !on_screen(b.row, height) && !on_screen(c.row, height)) return;
+  if (misses_screen(target, {a.row, b.row, c.row}, {a.column, b.column, c.column})) return;
 
   const ScanCorner<N>* top = &a;
   const ScanCorner<N>* bottom = &b;
