@@ -205,21 +205,31 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
     };
 
     // Upper half, from the middle row up to the row below the top; then the lower half, from the
-    // middle row again down to the row above the bottom.
-    std::uint32_t x_long = start_long, x_short = start_short;
-    std::array<std::uint32_t, N> values = start_values;
-    for (int row = middle.row; row > top->row; --row) {
-      draw_row(row, x_long, x_short, values);
-      x_long += static_cast<std::uint32_t>(column_step);
-      x_short += static_cast<std::uint32_t>(upper_step);
-      for (int i = 0; i < N; ++i) values[i] += static_cast<std::uint32_t>(k_step[i]);
+    // middle row again down to the row above the bottom. One loop walks both, so that the row's
+    // code stays in it once.
+    struct Half {
+      int rows, row_step;
+      std::uint32_t long_step, short_step;
+      std::array<std::uint32_t, N> value_steps;
+    };
+    std::array<std::uint32_t, N> k_up, k_down;
+    for (int i = 0; i < N; ++i) {
+      k_up[i] = static_cast<std::uint32_t>(k_step[i]);
+      k_down[i] = 0u - k_up[i];
     }
-    x_long = start_long, x_short = start_short, values = start_values;
-    for (int row = middle.row; row < bottom->row; ++row) {
-      draw_row(row, x_long, x_short, values);
-      x_long -= static_cast<std::uint32_t>(column_step);
-      x_short += static_cast<std::uint32_t>(lower_step);
-      for (int i = 0; i < N; ++i) values[i] -= static_cast<std::uint32_t>(k_step[i]);
+    const std::array<Half, 2> halves{
+        Half{upper_rows, -1, static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(upper_step), k_up},
+        Half{lower_rows, 1, 0u - static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(lower_step),
+             k_down}};
+    for (const Half& half : halves) {
+      std::uint32_t x_long = start_long, x_short = start_short;
+      std::array<std::uint32_t, N> values = start_values;
+      for (int n = half.rows, row = middle.row; n > 0; --n, row += half.row_step) {
+        draw_row(row, x_long, x_short, values);
+        x_long += half.long_step;
+        x_short += half.short_step;
+        for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
+      }
     }
   };
   if (direction > 0)
