@@ -62,19 +62,23 @@ void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const Fil
 
 void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
                         const FillVertex& c) {
-  const FillMaps m = maps;
+  // The maps go into the loops one by one, by value: held through a reference they would be read
+  // again after every pixel written, as a byte store may change anything.
+  const std::uint8_t* const texture = maps.texture;
+  const std::uint8_t* const light_map = maps.light_map;
+  const std::uint8_t* const columns = maps.bump_column_map;
+  const std::uint8_t* const rows = maps.bump_row_map;
   // Values: texture u, v, then environment u, v.
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
-                   [m](const Span<4>& s) {
+                   [texture, light_map, columns, rows](const Span<4>& s) {
                      write_run(
                          s, [](const auto& k) { return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])}; },
-                         [&m](const std::array<std::uint32_t, 2>& at) {
+                         [texture, light_map, columns, rows](const std::array<std::uint32_t, 2>& at) {
                            const std::uint32_t t = at[0];
                            // The texel's relief moves the light sample by up to 120 columns and rows.
-                           const std::uint32_t e = (at[1] + m.bump_column_map[t] +
-                                                    (static_cast<std::uint32_t>(m.bump_row_map[t]) << 9)) &
-                                                   map_index_mask;
-                           return static_cast<std::uint8_t>(m.texture[t] + m.light_map[e]);
+                           const std::uint32_t e =
+                               (at[1] + columns[t] + (static_cast<std::uint32_t>(rows[t]) << 9)) & map_index_mask;
+                           return static_cast<std::uint8_t>(texture[t] + light_map[e]);
                          });
                    });
 }
