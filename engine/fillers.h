@@ -27,10 +27,11 @@ struct FillTarget {
 // beyond the far side. Written without branches, as the draw loop tests every front face with it.
 constexpr bool misses_screen(const FillTarget& target, const std::array<std::int16_t, 3>& rows,
                              const std::array<std::int16_t, 3>& columns) {
-  auto on = [](std::int16_t v, int limit) { return static_cast<std::uint16_t>(v) < limit; };
-  const bool some_column = on(columns[0], target.width) | on(columns[1], target.width) | on(columns[2], target.width);
-  const bool some_row = on(rows[0], target.height) | on(rows[1], target.height) | on(rows[2], target.height);
-  return !(some_column & some_row);
+  // 1 or 0, so that the tests combine with plain bit operations.
+  auto on = [](std::int16_t v, int limit) { return static_cast<int>(static_cast<std::uint16_t>(v) < limit); };
+  const int some_column = on(columns[0], target.width) | on(columns[1], target.width) | on(columns[2], target.width);
+  const int some_row = on(rows[0], target.height) | on(rows[1], target.height) | on(rows[2], target.height);
+  return (some_column & some_row) == 0;
 }
 
 // The maps a face is drawn with (512x512 bytes each).

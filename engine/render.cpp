@@ -177,10 +177,10 @@ void draw_faces(Engine& engine) {
     const VertexSlot& a = engine.vertex_slots[face.vertex_a];
     const VertexSlot& b = engine.vertex_slots[face.vertex_b];
     const VertexSlot& c = engine.vertex_slots[face.vertex_c];
-    const bool on_screen = !misses_screen(target, {a.w[slot_row], b.w[slot_row], c.w[slot_row]},
-                                          {a.w[slot_column], b.w[slot_column], c.w[slot_column]});
+    const int on_screen = !misses_screen(target, {a.w[slot_row], b.w[slot_row], c.w[slot_row]},
+                                         {a.w[slot_column], b.w[slot_column], c.w[slot_column]});
     front[count] = static_cast<std::uint16_t>(i);
-    count += faces_viewer(a, b, c) & on_screen;
+    count += static_cast<std::size_t>(static_cast<int>(faces_viewer(a, b, c)) & on_screen);
   }
   front.resize(count);
   switch (engine.render_mode) {
