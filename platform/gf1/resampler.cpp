@@ -41,6 +41,8 @@ void Resampler::set_input_rate(std::uint32_t numerator, std::uint32_t denominato
   position_fraction_ = position_fraction_ * step_denominator / step_denominator_;
   step_numerator_ = step_numerator;
   step_denominator_ = step_denominator;
+  step_whole_ = step_numerator / step_denominator;
+  step_rest_ = step_numerator % step_denominator;
   build_phases();
 }
 
@@ -92,48 +94,87 @@ void Resampler::push(const std::int16_t* frames, std::size_t count) {
 
 namespace {
 
-// The filter's sum: the sum of the magnitudes of a row is below 2, so with 16-bit samples it
-// stays inside 32 bits.
-std::int32_t dot(const std::int16_t* a, const std::int16_t* b, int n) {
-  std::int32_t sum = 0;
-  for (int k = 0; k < n; ++k) sum += std::int32_t{a[k]} * b[k];
+// The filter's sums for both sides at once, which share the row: the sum of the magnitudes of a
+// row is below 2, so with 16-bit samples each stays inside 32 bits.
+struct StereoSum {
+  std::int32_t left = 0;
+  std::int32_t right = 0;
+};
+
+StereoSum filter_at(const std::int16_t* row, const std::int16_t* left, const std::int16_t* right, int taps) {
+  StereoSum sum;
+  for (int k = 0; k < taps; ++k) {
+    sum.left += std::int32_t{row[k]} * left[k];
+    sum.right += std::int32_t{row[k]} * right[k];
+  }
   return sum;
 }
+
+std::int16_t rounded_output(std::int32_t sum) { return clamp16((std::int64_t{sum} + 16384) >> 15); }
 
 }  // namespace
 
 std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
-  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
-  const int half = taps_ / 2;
-  std::size_t made = 0;
-  if (passthrough()) {
-    // Equal rates: the card's samples are the output.
-    if (position_ < input_end) {
-      made = static_cast<std::size_t>(input_end - position_);
-      const auto from = static_cast<std::size_t>(position_ - input_base_);
-      const std::size_t at = pcm.size();
-      pcm.resize(at + 2 * made);
-      for (std::size_t i = 0; i < made; ++i) {
-        pcm[at + 2 * i] = left_[from + i];
-        pcm[at + 2 * i + 1] = right_[from + i];
-      }
-      position_ = input_end;
-    }
-  } else {
-    while (position_ + half < input_end) {
-      const std::uint64_t phase = position_fraction_ * phase_count_ / step_denominator_;
-      const std::int16_t* row = phases_.data() + phase * taps_;
-      const auto first = static_cast<std::size_t>(position_ - half + 1 - input_base_);
-      pcm.push_back(clamp16((std::int64_t{dot(row, left_.data() + first, taps_)} + 16384) >> 15));
-      pcm.push_back(clamp16((std::int64_t{dot(row, right_.data() + first, taps_)} + 16384) >> 15));
-      ++made;
-      position_fraction_ += step_numerator_;
-      position_ += static_cast<std::int64_t>(position_fraction_ / step_denominator_);
-      position_fraction_ %= step_denominator_;
-    }
-  }
+  const std::size_t made = passthrough() ? pass_through(pcm) : filter(pcm);
   drop_used_input();
   return made;
+}
+
+std::size_t Resampler::pass_through(std::vector<std::int16_t>& pcm) {
+  // Equal rates: the card's samples are the output.
+  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
+  if (position_ >= input_end) return 0;
+  const auto made = static_cast<std::size_t>(input_end - position_);
+  const auto from = static_cast<std::size_t>(position_ - input_base_);
+  const std::size_t at = pcm.size();
+  pcm.resize(at + 2 * made);
+  for (std::size_t i = 0; i < made; ++i) {
+    pcm[at + 2 * i] = left_[from + i];
+    pcm[at + 2 * i + 1] = right_[from + i];
+  }
+  position_ = input_end;
+  return made;
+}
+
+std::size_t Resampler::filter(std::vector<std::int16_t>& pcm) {
+  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
+  const int half = taps_ / 2;
+  if (position_ + half >= input_end) return 0;
+  // The outputs lie step_numerator / step_denominator input samples apart, so no more than this
+  // many fit before the input runs out; the space left over is given back at the end.
+  const auto input_left = static_cast<std::uint64_t>(input_end - half - position_);
+  const std::size_t most = static_cast<std::size_t>(input_left * step_denominator_ / step_numerator_) + 1;
+  const std::size_t at = pcm.size();
+  pcm.resize(at + 2 * most);
+  std::int16_t* out = pcm.data() + at;
+  std::size_t made = 0;
+  while (position_ + half < input_end) {
+    const std::int16_t* row = phases_.data() + phase() * taps_;
+    const auto first = static_cast<std::size_t>(position_ - half + 1 - input_base_);
+    const StereoSum sum = filter_at(row, left_.data() + first, right_.data() + first, taps_);
+    out[2 * made] = rounded_output(sum.left);
+    out[2 * made + 1] = rounded_output(sum.right);
+    ++made;
+    step_on();
+  }
+  pcm.resize(at + 2 * made);
+  return made;
+}
+
+std::uint64_t Resampler::phase() const {
+  // With no more fractions than phases each fraction has its own row.
+  if (phase_count_ == step_denominator_) return position_fraction_;
+  return position_fraction_ * phase_count_ / step_denominator_;
+}
+
+void Resampler::step_on() {
+  // position_ + position_fraction_ / step_denominator_ moves on by the step, without dividing.
+  position_ += static_cast<std::int64_t>(step_whole_);
+  position_fraction_ += step_rest_;
+  if (position_fraction_ >= step_denominator_) {
+    position_fraction_ -= step_denominator_;
+    ++position_;
+  }
 }
 
 void Resampler::drop_used_input() {
