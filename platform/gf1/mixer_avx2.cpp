@@ -19,10 +19,13 @@ constexpr int lanes = 8;
 
 // How each lane finds the two neighbouring samples it interpolates between.
 enum class Pairs {
-  byte_window,    // 8-bit voice moving slowly: all eight lanes' bytes within one 16-byte load
-  byte_gather,    // 8-bit voice: four bytes loaded at each lane's address
-  word_gather,    // 16-bit voice: four bytes loaded at each lane's word, the word and the next
+  byte_windows,  // 8-bit voice up to about four samples an update: each half of the lanes
+                 // finds its bytes within one 16-byte load
+  byte_gather,   // 8-bit voice: four bytes loaded at each lane's address
+  word_gather,   // 16-bit voice: four bytes loaded at each lane's word, the word and the next
 };
+
+constexpr int half_lanes = lanes / 2;  // the lanes in each 128-bit half
 
 // The lowest and highest card address a run reads its first sample at.
 struct RunSpan {
@@ -44,10 +47,10 @@ RunSpan span_of(const Voice& v, int count) {
 bool pairs_fit(Pairs how, const Voice& v, int count) {
   const RunSpan span = span_of(v, count);
   switch (how) {
-    case Pairs::byte_window: {
-      // Eight lanes cover at most this many addresses after the lowest, whose neighbour is one
+    case Pairs::byte_windows: {
+      // Four lanes cover at most this many addresses after their lowest, whose neighbour is one
       // further: both must lie inside the 16 bytes.
-      const std::uint32_t reach = ((lanes - 1) * step_of(v) + (1u << fraction_bits) - 1) >> fraction_bits;
+      const std::uint32_t reach = ((half_lanes - 1) * step_of(v) + (1u << fraction_bits) - 1) >> fraction_bits;
       return reach + 1 < 16 && span.highest + 16 <= memory_bytes;
     }
     case Pairs::byte_gather:
@@ -68,12 +71,22 @@ __attribute__((target("avx2"))) __m256i spread_byte_pairs(__m256i bytes, __m256i
   return _mm256_srai_epi16(_mm256_shuffle_epi8(bytes, control), 8);
 }
 
+// The addresses each half of the lanes reads lowest at: lanes 0 and 4 moving forward, 3 and 7
+// moving backward.
+struct HalfLowest {
+  std::uint32_t low;
+  std::uint32_t high;
+};
+
+__attribute__((target("avx2"))) __m128i load16(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
 template <Pairs how>
-__attribute__((target("avx2"))) __m256i pairs_at(const std::uint8_t* memory, __m256i address, std::uint32_t lowest) {
+__attribute__((target("avx2"))) __m256i pairs_at(const std::uint8_t* memory, __m256i address, HalfLowest lowest, bool backward) {
   const int* base = reinterpret_cast<const int*>(memory);
-  if constexpr (how == Pairs::byte_window) {
-    const __m256i window = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + lowest)));
-    return spread_byte_pairs(window, _mm256_sub_epi32(address, _mm256_set1_epi32(static_cast<int>(lowest))));
+  if constexpr (how == Pairs::byte_windows) {
+    const __m256i windows = _mm256_inserti128_si256(_mm256_castsi128_si256(load16(memory + lowest.low)), load16(memory + lowest.high), 1);
+    const __m256i lowest_lane = backward ? _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7) : _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
+    return spread_byte_pairs(windows, _mm256_sub_epi32(address, _mm256_permutevar8x32_epi32(address, lowest_lane)));
   } else if constexpr (how == Pairs::byte_gather) {
     // Lane k's four bytes sit at bytes 4k .. 4k + 3 of its half.
     const __m256i at = _mm256_setr_epi32(0, 4, 8, 12, 0, 4, 8, 12);
@@ -113,9 +126,11 @@ template <Pairs how>
 __attribute__((target("avx2"))) int mix_lanes(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count,
                                               SideGains gains) {
   const std::int32_t step = static_cast<std::int32_t>(step_of(v));
-  const std::int32_t delta = (v.control & voice_backward) ? -step : step;
-  // Moving backward, the last lane reads lowest.
-  const std::int32_t to_lowest = delta < 0 ? (lanes - 1) * delta : 0;
+  const bool backward = v.control & voice_backward;
+  const std::int32_t delta = backward ? -step : step;
+  // From lane 0's position to the low half's lowest, and on to the high half's.
+  const auto to_low = static_cast<std::uint32_t>(backward ? (half_lanes - 1) * delta : 0);
+  const auto to_high = static_cast<std::uint32_t>(half_lanes * delta);
   __m256i position = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(v.position)),
                                       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(delta)));
   const __m256i advance = _mm256_set1_epi32(lanes * delta);
@@ -123,8 +138,9 @@ __attribute__((target("avx2"))) int mix_lanes(Voice& v, const std::uint8_t* memo
   std::uint32_t first = v.position;  // lane 0's position
   int done = 0;
   for (; done + lanes <= count; done += lanes) {
-    const std::uint32_t lowest = (first + static_cast<std::uint32_t>(to_lowest)) >> fraction_bits;
-    const __m256i pairs = pairs_at<how>(memory, _mm256_srli_epi32(position, fraction_bits), lowest);
+    const std::uint32_t low = first + to_low;
+    const HalfLowest lowest{low >> fraction_bits, (low + to_high) >> fraction_bits};
+    const __m256i pairs = pairs_at<how>(memory, _mm256_srli_epi32(position, fraction_bits), lowest, backward);
     add_sounds(accumulators + 2 * done, interpolate<how>(pairs, position), side_gains);
     position = _mm256_add_epi32(position, advance);
     first += static_cast<std::uint32_t>(lanes * delta);
@@ -138,7 +154,7 @@ int mix_whole_lanes(Voice& v, const std::uint8_t* memory, std::int64_t* accumula
   if (v.control & voice_16bit) {
     return pairs_fit(Pairs::word_gather, v, count) ? mix_lanes<Pairs::word_gather>(v, memory, accumulators, count, gains) : 0;
   }
-  if (pairs_fit(Pairs::byte_window, v, count)) return mix_lanes<Pairs::byte_window>(v, memory, accumulators, count, gains);
+  if (pairs_fit(Pairs::byte_windows, v, count)) return mix_lanes<Pairs::byte_windows>(v, memory, accumulators, count, gains);
   if (pairs_fit(Pairs::byte_gather, v, count)) return mix_lanes<Pairs::byte_gather>(v, memory, accumulators, count, gains);
   return 0;
 }
