@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/gf1/avx2.h"
+#include "platform/gf1/frame_filter.h"
 #include "platform/gf1/lowpass.h"
 #include "platform/gf1/resampler.h"
 
@@ -107,6 +110,48 @@ TEST(Gf1Resampler, AConstantPassesExactlyAtEveryPhase) {
 TEST(Gf1Resampler, RefusesRatesItCannotFilter) {
   EXPECT_THROW(Resampler(4000), std::invalid_argument);
   EXPECT_THROW(Resampler(1'000'000), std::invalid_argument);
+}
+
+TEST(Gf1FrameFilter, TheAvx2FilterGivesThePortableOnesFrames) {
+  if (!avx2_available()) GTEST_SKIP() << "this processor has no AVX2";
+  // Random rows whose magnitudes sum to just below 2, as the filter's do at most, over random
+  // samples and full-scale ones, so that sums round both ways and saturate on both sides.
+  std::uint32_t state = 99;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>(state >> 16);  // 0 .. 65535
+  };
+  for (const int taps : {16, 32, 64, 176}) {
+    for (int trial = 0; trial < 2000; ++trial) {
+      std::vector<std::int32_t> raw(static_cast<std::size_t>(taps));
+      std::int64_t magnitude = 0;
+      for (auto& c : raw) magnitude += std::abs(c = next() - 32768);
+      std::vector<std::int16_t> row(raw.size());
+      for (std::size_t k = 0; k < raw.size(); ++k) row[k] = static_cast<std::int16_t>(raw[k] * 65535 / magnitude);
+      std::vector<std::int16_t> left(raw.size()), right(raw.size());
+      const bool full_scale = trial % 4 == 0;
+      for (std::size_t k = 0; k < raw.size(); ++k) {
+        left[k] = static_cast<std::int16_t>(full_scale ? (row[k] < 0 ? -32768 : 32767) : next() - 32768);
+        right[k] = static_cast<std::int16_t>(full_scale ? (row[k] < 0 ? 32767 : -32768) : next() - 32768);
+      }
+      std::int16_t portable[2], avx2[2];
+      filter_frame_portable(row.data(), left.data(), right.data(), taps, portable);
+      filter_frame_avx2(row.data(), left.data(), right.data(), taps, avx2);
+      ASSERT_EQ(portable[0], avx2[0]) << taps << " taps, trial " << trial;
+      ASSERT_EQ(portable[1], avx2[1]) << taps << " taps, trial " << trial;
+    }
+  }
+  // Halves round up on both sides of zero.
+  std::vector<std::int16_t> row(16, 0), left(16, 0), right(16, 0);
+  row[3] = 16384;
+  left[3] = 1;
+  right[3] = -1;
+  for (const FrameFilter filter : {filter_frame_portable, filter_frame_avx2}) {
+    std::int16_t frame[2];
+    filter(row.data(), left.data(), right.data(), 16, frame);
+    EXPECT_EQ(frame[0], 1);
+    EXPECT_EQ(frame[1], 0);
+  }
 }
 
 TEST(Gf1Lowpass, IntegerSineMatchesTheSine) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gf1/avx2.h"
 #include "platform/gf1/mixer_run.h"
 #include "platform/gf1/volume.h"
 
@@ -153,9 +154,7 @@ void mix_voice_portable(Voice& v, const std::uint8_t* memory, std::int64_t* accu
 }
 
 void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates) {
-  // Asked once: the processor does not change under the program.
-  static const RunMixer runs = avx2_available() ? mix_run_avx2 : mix_run_portable;
-  mix_voice_in_runs(v, memory, accumulators, updates, runs);
+  mix_voice_in_runs(v, memory, accumulators, updates, avx2_available() ? mix_run_avx2 : mix_run_portable);
 }
 
 }  // namespace platform::gf1

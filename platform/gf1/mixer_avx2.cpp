@@ -161,11 +161,6 @@ int mix_whole_lanes(Voice& v, const std::uint8_t* memory, std::int64_t* accumula
 
 }  // namespace
 
-bool avx2_available() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 void mix_run_avx2(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains) {
   const int done = mix_whole_lanes(v, memory, accumulators, count, gains);
   // The last few updates, and runs whose loads would not fit, one at a time.
@@ -173,8 +168,6 @@ void mix_run_avx2(Voice& v, const std::uint8_t* memory, std::int64_t* accumulato
 }
 
 #else
-
-bool avx2_available() { return false; }
 
 void mix_run_avx2(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains) {
   mix_run_portable(v, memory, accumulators, count, gains);

@@ -19,6 +19,5 @@ void mix_run_portable(Voice& v, const std::uint8_t* memory, std::int64_t* accumu
 
 // Eight updates at a time with the AVX2 instructions; call it only where avx2_available().
 void mix_run_avx2(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains);
-bool avx2_available();
 
 }  // namespace platform::gf1

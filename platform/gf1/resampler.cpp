@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gf1/avx2.h"
+#include "platform/gf1/frame_filter.h"
 #include "platform/gf1/lowpass.h"
 
 namespace platform::gf1 {
@@ -14,7 +16,6 @@ namespace {
 // Phases of the filter at most; finer fractions of the ratio take the phase below.
 constexpr std::uint64_t most_phases = 4096;
 
-std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 
 }  // namespace
 
@@ -92,28 +93,6 @@ void Resampler::push(const std::int16_t* frames, std::size_t count) {
   }
 }
 
-namespace {
-
-// The filter's sums for both sides at once, which share the row: the sum of the magnitudes of a
-// row is below 2, so with 16-bit samples each stays inside 32 bits.
-struct StereoSum {
-  std::int32_t left = 0;
-  std::int32_t right = 0;
-};
-
-StereoSum filter_at(const std::int16_t* row, const std::int16_t* left, const std::int16_t* right, int taps) {
-  StereoSum sum;
-  for (int k = 0; k < taps; ++k) {
-    sum.left += std::int32_t{row[k]} * left[k];
-    sum.right += std::int32_t{row[k]} * right[k];
-  }
-  return sum;
-}
-
-std::int16_t rounded_output(std::int32_t sum) { return clamp16((std::int64_t{sum} + 16384) >> 15); }
-
-}  // namespace
-
 std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
   const std::size_t made = passthrough() ? pass_through(pcm) : filter(pcm);
   drop_used_input();
@@ -147,13 +126,12 @@ std::size_t Resampler::filter(std::vector<std::int16_t>& pcm) {
   const std::size_t at = pcm.size();
   pcm.resize(at + 2 * most);
   std::int16_t* out = pcm.data() + at;
+  const FrameFilter filter_frame = taps_ % avx2_taps == 0 && avx2_available() ? filter_frame_avx2 : filter_frame_portable;
   std::size_t made = 0;
   while (position_ + half < input_end) {
     const std::int16_t* row = phases_.data() + phase() * taps_;
     const auto first = static_cast<std::size_t>(position_ - half + 1 - input_base_);
-    const StereoSum sum = filter_at(row, left_.data() + first, right_.data() + first, taps_);
-    out[2 * made] = rounded_output(sum.left);
-    out[2 * made + 1] = rounded_output(sum.right);
+    filter_frame(row, left_.data() + first, right_.data() + first, taps_, out + 2 * made);
     ++made;
     step_on();
   }
