@@ -65,9 +65,11 @@ bool pairs_fit(Pairs how, const Voice& v, int count) {
 // lane. `bytes` holds each lane's pair in byte `at` and `at + 1` of the 16 in its half.
 __attribute__((target("avx2"))) __m256i spread_byte_pairs(__m256i bytes, __m256i at) {
   // Shuffle control [none, at, none, at + 1] puts the bytes at the top of the halves, and the
-  // arithmetic shift brings them down with their sign.
-  const __m256i control = _mm256_add_epi32(_mm256_or_si256(_mm256_slli_epi32(at, 8), _mm256_slli_epi32(at, 24)),
-                                           _mm256_set1_epi32(0x01800080));
+  // arithmetic shift brings them down with their sign. The control is `at` (below 16) copied to
+  // bytes 1 and 3, plus 0x80 ("none") in bytes 0 and 2 and 1 in byte 3.
+  const __m256i copy_at = _mm256_setr_epi8(-1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12,
+                                           -1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12);
+  const __m256i control = _mm256_add_epi32(_mm256_shuffle_epi8(at, copy_at), _mm256_set1_epi32(0x01800080));
   return _mm256_srai_epi16(_mm256_shuffle_epi8(bytes, control), 8);
 }
 
