@@ -126,33 +126,43 @@ std::size_t Resampler::filter(std::vector<std::int16_t>& pcm) {
   const std::size_t at = pcm.size();
   pcm.resize(at + 2 * most);
   std::int16_t* out = pcm.data() + at;
-  const FrameFilter filter_frame = taps_ % avx2_taps == 0 && avx2_available() ? filter_frame_avx2 : filter_frame_portable;
+  const FrameFilter filter_frames = taps_ % avx2_taps == 0 && avx2_available() ? filter_frames_avx2 : filter_frames_portable;
+  // The places of a batch of frames first, then the frames.
+  constexpr std::size_t batch = 256;
+  FramePlace places[batch];
   std::size_t made = 0;
-  while (position_ + half < input_end) {
-    const std::int16_t* row = phases_.data() + phase() * taps_;
-    const auto first = static_cast<std::size_t>(position_ - half + 1 - input_base_);
-    filter_frame(row, left_.data() + first, right_.data() + first, taps_, out + 2 * made);
-    ++made;
-    step_on();
+  while (const std::size_t count = place_frames(places, batch, input_end)) {
+    filter_frames(places, count, left_.data(), right_.data(), taps_, out + 2 * made);
+    made += count;
   }
   pcm.resize(at + 2 * made);
   return made;
 }
 
-std::uint64_t Resampler::phase() const {
-  // With no more fractions than phases each fraction has its own row.
-  if (phase_count_ == step_denominator_) return position_fraction_;
-  return position_fraction_ * phase_count_ / step_denominator_;
-}
-
-void Resampler::step_on() {
-  // position_ + position_fraction_ / step_denominator_ moves on by the step, without dividing.
-  position_ += static_cast<std::int64_t>(step_whole_);
-  position_fraction_ += step_rest_;
-  if (position_fraction_ >= step_denominator_) {
-    position_fraction_ -= step_denominator_;
-    ++position_;
+std::size_t Resampler::place_frames(FramePlace* places, std::size_t most, std::int64_t input_end) {
+  // The output's place is kept in locals: the stores into `places` might otherwise be taken to
+  // change the members, which would then go through memory at every frame.
+  std::int64_t position = position_;
+  std::uint64_t fraction = position_fraction_;
+  const std::uint64_t denominator = step_denominator_;
+  const std::uint64_t phases = phase_count_;
+  const int half = taps_ / 2;
+  std::size_t count = 0;
+  for (; count < most && position + half < input_end; ++count) {
+    // With no more fractions than phases each fraction has its own row.
+    const std::uint64_t phase = phases == denominator ? fraction : fraction * phases / denominator;
+    places[count] = {phases_.data() + phase * static_cast<std::uint64_t>(taps_), static_cast<std::size_t>(position - half + 1 - input_base_)};
+    // position + fraction / denominator moves on by the step, without dividing.
+    position += static_cast<std::int64_t>(step_whole_);
+    fraction += step_rest_;
+    if (fraction >= denominator) {
+      fraction -= denominator;
+      ++position;
+    }
   }
+  position_ = position;
+  position_fraction_ = fraction;
+  return count;
 }
 
 void Resampler::drop_used_input() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gf1/frame_filter.h"
+
 namespace platform::gf1 {
 
 class Resampler {
@@ -41,8 +43,9 @@ class Resampler {
   void build_phases();
   std::size_t pass_through(std::vector<std::int16_t>& pcm);
   std::size_t filter(std::vector<std::int16_t>& pcm);
-  std::uint64_t phase() const;  // the filter row for the next output's place
-  void step_on();               // moves the output's place on by one output
+  // Where the filter lies for each of the next outputs (at most `most`) that the input up to
+  // input_end determines; moves the output's place past them and returns how many.
+  std::size_t place_frames(FramePlace* places, std::size_t most, std::int64_t input_end);
   void drop_used_input();
 
   // Card samples kept before the output's place: enough for the longest filter (a low output rate).
