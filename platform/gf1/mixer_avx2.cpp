@@ -19,7 +19,7 @@ constexpr int lanes = 8;
 
 // How each lane finds the two neighbouring samples it interpolates between.
 enum class Pairs {
-  byte_windows,  // 8-bit voice up to about four samples an update: each half of the lanes
+  byte_windows,  // 8-bit voice up to about 4.7 samples an update: each half of the lanes
                  // finds its bytes within one 16-byte load
   byte_gather,   // 8-bit voice: four bytes loaded at each lane's address
   word_gather,   // 16-bit voice: four bytes loaded at each lane's word, the word and the next
@@ -27,7 +27,8 @@ enum class Pairs {
 
 constexpr int half_lanes = lanes / 2;  // the lanes in each 128-bit half
 
-// The lowest and highest card address a run reads its first sample at.
+// The lowest and highest address a run interpolates from (each update reads the sample there and
+// the next one).
 struct RunSpan {
   std::uint32_t lowest;
   std::uint32_t highest;

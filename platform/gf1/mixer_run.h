@@ -17,7 +17,8 @@ using RunMixer = void (*)(Voice& v, const std::uint8_t* memory, std::int64_t* ac
 // One update after another, in plain C++: every processor.
 void mix_run_portable(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains);
 
-// Eight updates at a time with the AVX2 instructions; call it only where avx2_available().
+// Eight updates at a time with the AVX2 instructions; call it only where avx2_available()
+// (avx2.h).
 void mix_run_avx2(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains);
 
 }  // namespace platform::gf1
