@@ -158,6 +158,29 @@ TEST(Gf1Mixer, FastMixersGiveThePlainMixersBytesWhereTheirLoadsMeetAnEdge) {
   }
 }
 
+TEST(Gf1Mixer, ABackwardVoiceStandingStillBelowItsLoopStartIsSentBackIntoItsLoopByEveryMixer) {
+  // A step of 0 or 1 (frequency 0 or 1) moves the position less than a sample, yet the card
+  // still meets the loop bound on the next update.
+  std::vector<std::uint8_t> memory(memory_bytes);
+  for (std::uint32_t a = 0; a < memory_bytes; ++a) memory[a] = static_cast<std::uint8_t>(a * 7 + (a >> 8));
+  for (const std::uint16_t frequency : {0, 1}) {
+    for (const std::uint8_t mode : {std::uint8_t(voice_loop | voice_backward),
+                                    std::uint8_t(voice_loop | voice_ping_pong | voice_backward)}) {
+      Voice v;
+      v.control = mode;
+      v.loop_start = 0x2000 << fraction_bits;
+      v.end = 0x3000 << fraction_bits;
+      v.position = (0x1F00 << fraction_bits) | 0x155;
+      v.frequency = frequency;
+      v.volume = 0xE800;
+      v.pan = 7;
+      for (const VoiceMixer mixer : fast_mixers) {
+        expect_as_plain(mixer, v, memory.data(), {1, 64, 300}, "frequency " + std::to_string(frequency));
+      }
+    }
+  }
+}
+
 TEST(Gf1Mixer, VoicesAtTheTopOfMemoryStayInsideIt) {
   // A voice running to the last card address reads nothing beyond the card's memory.
   std::vector<std::uint8_t> memory(memory_bytes, 0x40);

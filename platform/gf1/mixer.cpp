@@ -37,12 +37,15 @@ int quiet_run(const Voice& v, int most) {
   if (end_address == 0) return 0;
   const std::uint32_t limit = (end_address - 1) << fraction_bits;  // first position whose neighbour is the end
   if (v.position >= limit) return 0;
-  if (step == 0) return most;
   std::uint32_t run = 0;
   if (v.control & voice_backward) {
+    // Below the loop start a backward voice is sent back into its loop on its next update, even
+    // standing still, so that update is not quiet.
     if (v.position < v.loop_start) return 0;
+    if (step == 0) return most;
     run = (v.position - v.loop_start) / step;
   } else {
+    if (step == 0) return most;
     run = (limit - 1 - v.position) / step;
   }
   return static_cast<int>(std::min<std::uint32_t>(run, static_cast<std::uint32_t>(most)));
