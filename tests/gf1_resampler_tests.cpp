@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/gf1/avx2.h"
+#include "platform/gf1/frame_filter.h"
 #include "platform/gf1/lowpass.h"
 #include "platform/gf1/resampler.h"
 
@@ -107,6 +110,55 @@ TEST(Gf1Resampler, AConstantPassesExactlyAtEveryPhase) {
 TEST(Gf1Resampler, RefusesRatesItCannotFilter) {
   EXPECT_THROW(Resampler(4000), std::invalid_argument);
   EXPECT_THROW(Resampler(1'000'000), std::invalid_argument);
+}
+
+TEST(Gf1FrameFilter, TheAvx2FilterGivesThePortableOnesFrames) {
+  if (!avx2_available()) GTEST_SKIP() << "this processor has no AVX2";
+  // Random rows whose magnitudes sum to just below 2, as the filter's do at most, over random
+  // samples and full-scale ones, so that sums round both ways and saturate on both sides; in
+  // batches of both parities, since the AVX2 filter takes frames in pairs.
+  std::uint32_t state = 99;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>(state >> 16);  // 0 .. 65535
+  };
+  for (const int taps : {16, 32, 64, 176}) {
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{256}}) {
+      std::vector<std::int16_t> rows(count * static_cast<std::size_t>(taps));
+      std::vector<FramePlace> places(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::int16_t* row = rows.data() + i * static_cast<std::size_t>(taps);
+        std::vector<std::int32_t> raw(static_cast<std::size_t>(taps));
+        std::int64_t magnitude = 0;
+        for (auto& c : raw) magnitude += std::abs(c = next() - 32768);
+        for (int k = 0; k < taps; ++k) row[k] = static_cast<std::int16_t>(raw[static_cast<std::size_t>(k)] * 65535 / magnitude);
+        places[i] = {row, static_cast<std::size_t>(next() % 300)};
+      }
+      for (const bool full_scale : {false, true}) {
+        std::vector<std::int16_t> left(300 + static_cast<std::size_t>(taps)), right(left.size());
+        for (std::size_t k = 0; k < left.size(); ++k) {
+          left[k] = static_cast<std::int16_t>(full_scale ? (next() % 2 ? -32768 : 32767) : next() - 32768);
+          right[k] = static_cast<std::int16_t>(full_scale ? -1 - left[k] : next() - 32768);
+        }
+        std::vector<std::int16_t> portable(2 * count), avx2(2 * count);
+        filter_frames_portable(places.data(), count, left.data(), right.data(), taps, portable.data());
+        filter_frames_avx2(places.data(), count, left.data(), right.data(), taps, avx2.data());
+        EXPECT_EQ(portable, avx2) << taps << " taps, " << count << " frames" << (full_scale ? ", full scale" : "");
+      }
+    }
+  }
+  // Halves round up on both sides of zero.
+  std::vector<std::int16_t> row(16, 0), left(16, 0), right(16, 0);
+  row[3] = 16384;
+  left[3] = 1;
+  right[3] = -1;
+  const FramePlace place{row.data(), 0};
+  for (const FrameFilter filter : {filter_frames_portable, filter_frames_avx2}) {
+    std::int16_t frame[2];
+    filter(&place, 1, left.data(), right.data(), 16, frame);
+    EXPECT_EQ(frame[0], 1);
+    EXPECT_EQ(frame[1], 0);
+  }
 }
 
 TEST(Gf1Lowpass, IntegerSineMatchesTheSine) {

@@ -18,6 +18,19 @@ void set_low(std::uint32_t& address, std::uint16_t value) { address = (address &
 std::uint16_t high_of(std::uint32_t address) { return static_cast<std::uint16_t>(address >> 16); }
 std::uint16_t low_of(std::uint32_t address) { return static_cast<std::uint16_t>(address); }
 
+// The accumulators' sums as 16-bit samples, rounded and clamped. Built for AVX2 as well, and
+// picked by the processor at load time: this loop is a good part of the card's time when the
+// voices are few.
+__attribute__((target_clones("avx2", "default"))) void round_to_pcm(const std::int64_t* sums, std::int16_t* pcm, int count) {
+  for (int i = 0; i < count; ++i) {
+    // The sum is below 2^46, so the rounded sample fits 32 bits, whose low bits an unsigned
+    // shift gives as well as a signed one (and faster).
+    const auto rounded = static_cast<std::uint64_t>(sums[i]) + (1u << 24);
+    const auto sample = static_cast<std::int32_t>(rounded >> 25);
+    pcm[i] = static_cast<std::int16_t>(std::clamp(sample, -32768, 32767));
+  }
+}
+
 }  // namespace
 
 Card::Card(CardOptions options)
@@ -192,13 +205,7 @@ void Card::run_updates(std::uint64_t count) {
       for (int i = 0; i < active_voices_; ++i) mix_voice_(voices_[static_cast<std::size_t>(i)], memory_.data(), accumulators_.data(), block);
     }
     if (audible) {
-      for (int i = 0; i < 2 * block; ++i) {
-        // The sum is below 2^46, so the rounded sample fits 32 bits, whose low bits an unsigned
-        // shift gives as well as a signed one (and faster).
-        const auto rounded = static_cast<std::uint64_t>(accumulators_[static_cast<std::size_t>(i)]) + (1u << 24);
-        const auto sample = static_cast<std::int32_t>(rounded >> 25);
-        frames_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::clamp(sample, -32768, 32767));
-      }
+      round_to_pcm(accumulators_.data(), frames_.data(), 2 * block);
     } else {
       std::fill(frames_.begin(), frames_.begin() + 2 * block, std::int16_t{0});
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gf1/avx2.h"
+#include "platform/gf1/mixer_run.h"
 #include "platform/gf1/volume.h"
 
 namespace platform::gf1 {
@@ -35,19 +37,22 @@ int quiet_run(const Voice& v, int most) {
   if (end_address == 0) return 0;
   const std::uint32_t limit = (end_address - 1) << fraction_bits;  // first position whose neighbour is the end
   if (v.position >= limit) return 0;
-  if (step == 0) return most;
   std::uint32_t run = 0;
   if (v.control & voice_backward) {
+    // Below the loop start a backward voice is sent back into its loop on its next update, even
+    // standing still, so that update is not quiet.
     if (v.position < v.loop_start) return 0;
+    if (step == 0) return most;
     run = (v.position - v.loop_start) / step;
   } else {
+    if (step == 0) return most;
     run = (limit - 1 - v.position) / step;
   }
   return static_cast<int>(std::min<std::uint32_t>(run, static_cast<std::uint32_t>(most)));
 }
 
-// Sounds `count` updates of a voice moving without meeting a bound. Positions only grow or only
-// shrink by `step`, so the loop carries the position in a register and writes it back once.
+// The portable run, one update after another. Positions only grow or only shrink by `step`, so
+// the loop carries the position in a register and writes it back once.
 template <bool wide, bool backward>
 void mix_run(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains) {
   const std::uint32_t step = step_of(v);
@@ -90,7 +95,7 @@ void mix_held(const Voice& v, const std::uint8_t* memory, std::int64_t* accumula
 }
 
 // Mixes updates at constant gains (no ramp step falls inside them).
-void mix_steady(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates, SideGains gains) {
+void mix_steady(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates, SideGains gains, RunMixer run_mixer) {
   const bool silent = gains.left == 0 && gains.right == 0;
   int done = 0;
   while (done < updates) {
@@ -109,21 +114,14 @@ void mix_steady(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators
     if (silent) {
       skip_run(v, run);
     } else {
-      const bool wide = v.control & voice_16bit;
-      const bool backward = v.control & voice_backward;
-      if (wide) {
-        backward ? mix_run<true, true>(v, memory, acc, run, gains) : mix_run<true, false>(v, memory, acc, run, gains);
-      } else {
-        backward ? mix_run<false, true>(v, memory, acc, run, gains) : mix_run<false, false>(v, memory, acc, run, gains);
-      }
+      run_mixer(v, memory, acc, run, gains);
     }
     done += run;
   }
 }
 
-}  // namespace
-
-void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates) {
+// Splits the updates at the ramp's steps, so that each piece has constant gains.
+void mix_voice_in_runs(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates, RunMixer run_mixer) {
   int done = 0;
   while (done < updates) {
     int chunk = updates - done;
@@ -133,13 +131,33 @@ void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int64_t* accumula
       const std::uint32_t left_in_period = v.ramp_count < period ? period - v.ramp_count : 1;
       chunk = static_cast<int>(std::min<std::uint32_t>(left_in_period, static_cast<std::uint32_t>(chunk)));
     }
-    mix_steady(v, memory, accumulators + 2 * done, chunk, side_gains(v.volume, v.pan));
+    mix_steady(v, memory, accumulators + 2 * done, chunk, side_gains(v.volume, v.pan), run_mixer);
     if (ramping) {
       v.ramp_count = static_cast<std::uint16_t>(v.ramp_count + chunk - 1);
       advance_ramp(v);
     }
     done += chunk;
   }
+}
+
+}  // namespace
+
+void mix_run_portable(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int count, SideGains gains) {
+  const bool wide = v.control & voice_16bit;
+  const bool backward = v.control & voice_backward;
+  if (wide) {
+    backward ? mix_run<true, true>(v, memory, accumulators, count, gains) : mix_run<true, false>(v, memory, accumulators, count, gains);
+  } else {
+    backward ? mix_run<false, true>(v, memory, accumulators, count, gains) : mix_run<false, false>(v, memory, accumulators, count, gains);
+  }
+}
+
+void mix_voice_portable(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates) {
+  mix_voice_in_runs(v, memory, accumulators, updates, mix_run_portable);
+}
+
+void mix_voice_fast(Voice& v, const std::uint8_t* memory, std::int64_t* accumulators, int updates) {
+  mix_voice_in_runs(v, memory, accumulators, updates, avx2_available() ? mix_run_avx2 : mix_run_portable);
 }
 
 }  // namespace platform::gf1

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gf1/avx2.h"
+#include "platform/gf1/frame_filter.h"
 #include "platform/gf1/lowpass.h"
 
 namespace platform::gf1 {
@@ -14,7 +16,6 @@ namespace {
 // Phases of the filter at most; finer fractions of the ratio take the phase below.
 constexpr std::uint64_t most_phases = 4096;
 
-std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 
 }  // namespace
 
@@ -41,6 +42,8 @@ void Resampler::set_input_rate(std::uint32_t numerator, std::uint32_t denominato
   position_fraction_ = position_fraction_ * step_denominator / step_denominator_;
   step_numerator_ = step_numerator;
   step_denominator_ = step_denominator;
+  step_whole_ = step_numerator / step_denominator;
+  step_rest_ = step_numerator % step_denominator;
   build_phases();
 }
 
@@ -90,50 +93,76 @@ void Resampler::push(const std::int16_t* frames, std::size_t count) {
   }
 }
 
-namespace {
-
-// The filter's sum: the sum of the magnitudes of a row is below 2, so with 16-bit samples it
-// stays inside 32 bits.
-std::int32_t dot(const std::int16_t* a, const std::int16_t* b, int n) {
-  std::int32_t sum = 0;
-  for (int k = 0; k < n; ++k) sum += std::int32_t{a[k]} * b[k];
-  return sum;
-}
-
-}  // namespace
-
 std::size_t Resampler::pull(std::vector<std::int16_t>& pcm) {
-  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
-  const int half = taps_ / 2;
-  std::size_t made = 0;
-  if (passthrough()) {
-    // Equal rates: the card's samples are the output.
-    if (position_ < input_end) {
-      made = static_cast<std::size_t>(input_end - position_);
-      const auto from = static_cast<std::size_t>(position_ - input_base_);
-      const std::size_t at = pcm.size();
-      pcm.resize(at + 2 * made);
-      for (std::size_t i = 0; i < made; ++i) {
-        pcm[at + 2 * i] = left_[from + i];
-        pcm[at + 2 * i + 1] = right_[from + i];
-      }
-      position_ = input_end;
-    }
-  } else {
-    while (position_ + half < input_end) {
-      const std::uint64_t phase = position_fraction_ * phase_count_ / step_denominator_;
-      const std::int16_t* row = phases_.data() + phase * taps_;
-      const auto first = static_cast<std::size_t>(position_ - half + 1 - input_base_);
-      pcm.push_back(clamp16((std::int64_t{dot(row, left_.data() + first, taps_)} + 16384) >> 15));
-      pcm.push_back(clamp16((std::int64_t{dot(row, right_.data() + first, taps_)} + 16384) >> 15));
-      ++made;
-      position_fraction_ += step_numerator_;
-      position_ += static_cast<std::int64_t>(position_fraction_ / step_denominator_);
-      position_fraction_ %= step_denominator_;
-    }
-  }
+  const std::size_t made = passthrough() ? pass_through(pcm) : filter(pcm);
   drop_used_input();
   return made;
+}
+
+std::size_t Resampler::pass_through(std::vector<std::int16_t>& pcm) {
+  // Equal rates: the card's samples are the output.
+  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
+  if (position_ >= input_end) return 0;
+  const auto made = static_cast<std::size_t>(input_end - position_);
+  const auto from = static_cast<std::size_t>(position_ - input_base_);
+  const std::size_t at = pcm.size();
+  pcm.resize(at + 2 * made);
+  for (std::size_t i = 0; i < made; ++i) {
+    pcm[at + 2 * i] = left_[from + i];
+    pcm[at + 2 * i + 1] = right_[from + i];
+  }
+  position_ = input_end;
+  return made;
+}
+
+std::size_t Resampler::filter(std::vector<std::int16_t>& pcm) {
+  const std::int64_t input_end = input_base_ + static_cast<std::int64_t>(left_.size());
+  const int half = taps_ / 2;
+  if (position_ + half >= input_end) return 0;
+  // The outputs lie step_numerator / step_denominator input samples apart, so no more than this
+  // many fit before the input runs out; the space left over is given back at the end.
+  const auto input_left = static_cast<std::uint64_t>(input_end - half - position_);
+  const std::size_t most = static_cast<std::size_t>(input_left * step_denominator_ / step_numerator_) + 1;
+  const std::size_t at = pcm.size();
+  pcm.resize(at + 2 * most);
+  std::int16_t* out = pcm.data() + at;
+  const FrameFilter filter_frames = taps_ % avx2_taps == 0 && avx2_available() ? filter_frames_avx2 : filter_frames_portable;
+  // The places of a batch of frames first, then the frames.
+  constexpr std::size_t batch = 256;
+  FramePlace places[batch];
+  std::size_t made = 0;
+  while (const std::size_t count = place_frames(places, batch, input_end)) {
+    filter_frames(places, count, left_.data(), right_.data(), taps_, out + 2 * made);
+    made += count;
+  }
+  pcm.resize(at + 2 * made);
+  return made;
+}
+
+std::size_t Resampler::place_frames(FramePlace* places, std::size_t most, std::int64_t input_end) {
+  // The output's place is kept in locals: the stores into `places` might otherwise be taken to
+  // change the members, which would then go through memory at every frame.
+  std::int64_t position = position_;
+  std::uint64_t fraction = position_fraction_;
+  const std::uint64_t denominator = step_denominator_;
+  const std::uint64_t phases = phase_count_;
+  const int half = taps_ / 2;
+  std::size_t count = 0;
+  for (; count < most && position + half < input_end; ++count) {
+    // With no more fractions than phases each fraction has its own row.
+    const std::uint64_t phase = phases == denominator ? fraction : fraction * phases / denominator;
+    places[count] = {phases_.data() + phase * static_cast<std::uint64_t>(taps_), static_cast<std::size_t>(position - half + 1 - input_base_)};
+    // position + fraction / denominator moves on by the step, without dividing.
+    position += static_cast<std::int64_t>(step_whole_);
+    fraction += step_rest_;
+    if (fraction >= denominator) {
+      fraction -= denominator;
+      ++position;
+    }
+  }
+  position_ = position;
+  position_fraction_ = fraction;
+  return count;
 }
 
 void Resampler::drop_used_input() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gf1/frame_filter.h"
+
 namespace platform::gf1 {
 
 class Resampler {
@@ -39,6 +41,11 @@ class Resampler {
  private:
   bool passthrough() const { return step_numerator_ == step_denominator_; }
   void build_phases();
+  std::size_t pass_through(std::vector<std::int16_t>& pcm);
+  std::size_t filter(std::vector<std::int16_t>& pcm);
+  // Where the filter lies for each of the next outputs (at most `most`) that the input up to
+  // input_end determines; moves the output's place past them and returns how many.
+  std::size_t place_frames(FramePlace* places, std::size_t most, std::int64_t input_end);
   void drop_used_input();
 
   // Card samples kept before the output's place: enough for the longest filter (a low output rate).
@@ -48,6 +55,8 @@ class Resampler {
   // Input samples per output sample = step_numerator / step_denominator (reduced).
   std::uint64_t step_numerator_ = 1;
   std::uint64_t step_denominator_ = 1;
+  std::uint64_t step_whole_ = 1;              // the step as whole input samples ...
+  std::uint64_t step_rest_ = 0;               // ... plus step_rest_ / step_denominator_
   int taps_ = 0;                              // filter length in input samples
   std::uint32_t phase_count_ = 1;
   // phase_count_ rows of taps_, 15 fraction bits, each row summing to exactly 1. Short
