@@ -1,5 +1,6 @@
 // The scan conversion every filler shares, parameterised by how many values it interpolates, which
-// of them get the texture-seam correction, and the loop that writes one span's pixels.
+// of them get the texture-seam correction, which map indices a pixel's values give and how its
+// colour comes from the maps at those indices.
 #pragma once
 
 #include <algorithm>
@@ -42,11 +43,38 @@ inline constexpr int lane_count = 4;
 // Runs at least this long are worked out four pixels at a time.
 inline constexpr int lanes_from_count = 8;
 
+// Writes `n` pixels from row[x] four at a time, while four or more are left: their indices are
+// worked out in lanes, then each pixel reads its maps and is written. Leaves `values`, `x` and `n`
+// at the first pixel not written.
+template <int D, int N, typename Indices, typename Colour>
+inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::uint32_t, N>& values,
+                           const std::array<std::uint32_t, N>& gradients, const Indices& indices,
+                           const Colour& colour) {
+  std::array<Lanes, N> lanes, lane_gradients;
+  for (int i = 0; i < N; ++i) {
+    lanes[i] = Lanes{values[i], values[i] + gradients[i], values[i] + 2 * gradients[i], values[i] + 3 * gradients[i]};
+    lane_gradients[i] = Lanes{} + lane_count * gradients[i];
+  }
+  for (; n >= lane_count; n -= lane_count, x += lane_count * D) {
+    const auto lane_indices = indices(lanes);
+    constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
+    alignas(16) std::uint32_t at[m][lane_count];
+    for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
+    for (int k = 0; k < lane_count; ++k) {
+      std::array<std::uint32_t, m> one;
+      for (int j = 0; j < m; ++j) one[j] = at[j][k];
+      row[x + k * D] = colour(one);
+    }
+    for (int i = 0; i < N; ++i) lanes[i] += lane_gradients[i];
+  }
+  for (int i = 0; i < N; ++i) values[i] = lanes[i][0];
+}
+
 // Writes one span. A pixel's colour is `colour(indices(values))`: `indices` turns the values into
 // the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
 // Lanes), `colour` reads the maps at one pixel's indices. The values then add their gradients.
-// The direction is a constant of the loop, so the loop is only the additions, the map reads and
-// the write.
+// The direction is a constant of the loops, so they are only the additions, the map reads and
+// the writes.
 template <int N, typename Indices, typename Colour>
 inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
   auto run = [&](auto step) {
@@ -55,26 +83,7 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     const std::array<std::uint32_t, N> gradients = span.gradients;
     std::uint8_t* const row = span.row_pixels;
     int n = span.count, x = span.first;
-    if (n >= lanes_from_count) {
-      std::array<Lanes, N> lanes, lane_gradients;
-      for (int i = 0; i < N; ++i) {
-        lanes[i] = Lanes{values[i], values[i] + gradients[i], values[i] + 2 * gradients[i], values[i] + 3 * gradients[i]};
-        lane_gradients[i] = Lanes{} + lane_count * gradients[i];
-      }
-      for (; n >= lane_count; n -= lane_count, x += lane_count * d) {
-        const auto lane_indices = indices(lanes);
-        constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
-        alignas(16) std::uint32_t at[m][lane_count];
-        for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
-        for (int k = 0; k < lane_count; ++k) {
-          std::array<std::uint32_t, m> one;
-          for (int j = 0; j < m; ++j) one[j] = at[j][k];
-          row[x + k * d] = colour(one);
-        }
-        for (int i = 0; i < N; ++i) lanes[i] += lane_gradients[i];
-      }
-      for (int i = 0; i < N; ++i) values[i] = lanes[i][0];
-    }
+    if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, gradients, indices, colour);
     for (; n > 0; --n, x += d) {
       row[x] = colour(indices(values));
       for (int i = 0; i < N; ++i) values[i] += gradients[i];
