@@ -15,29 +15,7 @@ namespace {
 using namespace music;
 using music_test::CardMachine;
 using music_test::FakeScheduler;
-
-// A started module, ticked by hand; the card is absent, so the flags the voice update would
-// clear are cleared after each tick as it would.
-struct Ticked {
-  CardMachine machine{""};
-  FakeScheduler scheduler;
-  PlayerState state;
-  std::vector<std::uint8_t> module;
-
-  explicit Ticked(const MxmSong& song) {
-    MxmWriteResult written = write_mxm(song);
-    EXPECT_EQ(written.error, "");
-    module = written.bytes;
-    EXPECT_EQ(player_load(state, machine, scheduler, module.data(), static_cast<std::uint32_t>(module.size()), "t",
-                          65536, find_card),
-              1);
-    player_start(state, 0);
-  }
-  void tick() {
-    for (ChannelState& c : state.channels) c.restart_pending = c.new_sample = false;
-    music_tick(state);
-  }
-};
+using music_test::Ticked;
 
 using Field = std::function<int(const PlayerState&, const ChannelState&)>;
 

@@ -17,25 +17,7 @@ namespace {
 
 using namespace music;
 
-// A started module ticked by hand, with no card: the flags the voice update would clear are
-// cleared before each tick as it would.
-struct Ticked {
-  music_test::CardMachine machine{""};
-  music_test::FakeScheduler scheduler;
-  PlayerState state;
-  std::vector<std::uint8_t> module;
-
-  explicit Ticked(const MxmSong& song) : module(write_mxm(song).bytes) {
-    EXPECT_EQ(player_load(state, machine, scheduler, module.data(), static_cast<std::uint32_t>(module.size()), "rule",
-                          65536, find_card),
-              1);
-    player_start(state, 0);
-  }
-  void tick() {
-    for (ChannelState& c : state.channels) c.restart_pending = c.new_sample = false;
-    music_tick(state);
-  }
-};
+using music_test::Ticked;
 
 using Field = std::function<int(const ChannelState&)>;
 const Field heard_volume = [](const ChannelState& c) { return int(c.output_volume); };

@@ -3,6 +3,8 @@
 // the music task by the 120 Hz accumulator rule, and builders for tiny modules.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -12,6 +14,8 @@
 
 #include "music/music_task.h"
 #include "music/mxm_writer.h"
+#include "music/player.h"
+#include "music/player_tick.h"
 #include "platform/machine.h"
 #include "tests/fake_machine.h"
 
@@ -195,5 +199,28 @@ inline music::MxmSong one_channel_song(const std::vector<music::MxmCell>& rows, 
   song.patterns.push_back(pattern);
   return song;
 }
+
+// A started module ticked by hand, with no card: the flags the voice update would clear are
+// cleared before each tick as it would.
+struct Ticked {
+  CardMachine machine{""};
+  FakeScheduler scheduler;
+  music::PlayerState state;
+  std::vector<std::uint8_t> module;
+
+  explicit Ticked(const music::MxmSong& song) {
+    music::MxmWriteResult written = music::write_mxm(song);
+    EXPECT_EQ(written.error, "");
+    module = written.bytes;
+    EXPECT_EQ(music::player_load(state, machine, scheduler, module.data(), static_cast<std::uint32_t>(module.size()),
+                                 "t", 65536, music::find_card),
+              1);
+    music::player_start(state, 0);
+  }
+  void tick() {
+    for (music::ChannelState& c : state.channels) c.restart_pending = c.new_sample = false;
+    music::music_tick(state);
+  }
+};
 
 }  // namespace music_test
