@@ -17,9 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int refresh_interval_ms = 8;  // the main thread looks for a new picture at ~120 Hz
-// The sound plays this far behind the card: room for the main thread's ~8 ms steps.
-constexpr std::uint32_t audio_latency_frames = 2048;
-constexpr std::uint32_t audio_queue_limit = 44100 / 4;
 
 [[noreturn]] void cannot_start(const std::string& message, int code) {
   std::fprintf(stderr, "zephyra: %s\n", message.c_str());
@@ -67,21 +64,11 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
   }
   if (options.fullscreen) toggle_fullscreen();
 
-  if (options.sound) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = nullptr;  // queued audio: the card's output is queued as it is made
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_device_ == 0) std::fprintf(stderr, "zephyra: no sound device (%s); playing without sound\n", SDL_GetError());
-    else start_audio();
-  }
+  if (options.sound) audio_.open("zephyra");
 }
 
 DesktopHost::~DesktopHost() {
-  if (audio_device_) SDL_CloseAudioDevice(audio_device_);
+  audio_.close();
   if (sharp_target_) SDL_DestroyTexture(sharp_target_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -288,27 +275,13 @@ void DesktopHost::handle_event(const SDL_Event& event) {
   }
 }
 
-void DesktopHost::start_audio() {
-  const std::vector<std::int16_t> silence(audio_latency_frames * 2, 0);
-  SDL_QueueAudio(audio_device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(std::int16_t)));
-  SDL_PauseAudioDevice(audio_device_, 0);
-}
-
 void DesktopHost::play_sound() {
   EmulatedSoundCard* card = sound_card();
   if (!card) return;
   pcm_.clear();
   card->take_output_until(now(), pcm_);
   if (video_.is_open()) video_.add_sound(pcm_.data(), pcm_.size() / 2);
-  if (audio_device_ == 0) return;
-  // The device's clock and ours drift apart slowly: start again from the latency when the queue
-  // runs dry or grows long.
-  const Uint32 queued = SDL_GetQueuedAudioSize(audio_device_) / 4;
-  if (queued == 0 || queued > audio_queue_limit) {
-    SDL_ClearQueuedAudio(audio_device_);
-    start_audio();
-  }
-  SDL_QueueAudio(audio_device_, pcm_.data(), static_cast<Uint32>(pcm_.size() * sizeof(std::int16_t)));
+  audio_.queue(pcm_);
 }
 
 void DesktopHost::toggle_fullscreen() {

@@ -14,6 +14,7 @@
 
 #include "platform/input_script.h"
 #include "platform/machine_core.h"
+#include "platform/sdl/audio_queue.h"
 #include "platform/video_canvas.h"
 #include "platform/video_export.h"
 
@@ -55,7 +56,6 @@ class DesktopHost final : public MachineCore {
   void handle_event(const SDL_Event& event);
   void present();
   void toggle_fullscreen();
-  void start_audio();
   // Moves the card's new sound into the device's queue.
   void play_sound();
   void take_shot(MachineTime at);
@@ -73,7 +73,7 @@ class DesktopHost final : public MachineCore {
   SDL_Texture* sharp_target_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
   int sharp_width_ = 0, sharp_height_ = 0;
-  unsigned audio_device_ = 0;
+  AudioQueue audio_;
   std::vector<std::int16_t> pcm_;
   bool fullscreen_ = false;
   bool redraw_ = true;  // main thread only: the window needs the picture again

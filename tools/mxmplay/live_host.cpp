@@ -3,28 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
 #include "platform/stop_signals.h"
-#include "platform/wav_file.h"
 
 namespace mxmplay {
-
-namespace {
-
-// The sound plays this far behind the card, room for a late tick or two.
-constexpr std::uint32_t audio_latency_frames = 2048;
-// The device's clock and ours drift apart slowly; past this much queued sound we start again.
-constexpr std::uint32_t audio_queue_limit = platform::output_rate / 4;
-
-}  // namespace
 
 LiveHost::LiveHost(const platform::Options& options, const platform::HostFacts& facts)
     : MachineCore(options, facts), start_(Clock::now()) {}
 
 LiveHost::~LiveHost() {
-  if (audio_device_) SDL_CloseAudioDevice(audio_device_);
+  audio_.close();
   SDL_Quit();
 }
 
@@ -40,10 +29,10 @@ int LiveHost::run(const std::function<void(platform::Machine&)>& program) {
   restore_system_timer();
   // Let the queued sound play out rather than cut it off (bounded: a stalled device must not
   // keep the program from ending).
-  if (audio_device_) {
+  if (audio_.is_open()) {
     queue_sound();
     const Clock::time_point give_up = Clock::now() + std::chrono::seconds(1);
-    while (SDL_GetQueuedAudioSize(audio_device_) > 0 && Clock::now() < give_up && !platform::stop_signal_received())
+    while (audio_.queued_frames() > 0 && Clock::now() < give_up && !platform::stop_signal_received())
       SDL_Delay(10);
   }
   finish_trace(code);
@@ -87,39 +76,17 @@ void LiveHost::busy_wait(std::uint32_t iterations) {
   while (now() < until) wait_until(until);
 }
 
-void LiveHost::open_audio() {
-  audio_tried_ = true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
-  SDL_AudioSpec want{}, have{};
-  want.freq = static_cast<int>(platform::output_rate);
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = nullptr;  // queued: the card's output goes to the device as it is made
-  if (SDL_Init(SDL_INIT_AUDIO) == 0) audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_device_ == 0) std::fprintf(stderr, "mxmplay: no sound device (%s); playing without sound\n", SDL_GetError());
-  else start_audio();
-}
-
-void LiveHost::start_audio() {
-  const std::vector<std::int16_t> silence(audio_latency_frames * 2, 0);
-  SDL_QueueAudio(audio_device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(std::int16_t)));
-  SDL_PauseAudioDevice(audio_device_, 0);
-}
-
 void LiveHost::queue_sound() {
   platform::EmulatedSoundCard* card = sound_card();
   if (!card) return;
-  if (!audio_tried_) open_audio();
+  if (!audio_tried_) {
+    audio_tried_ = true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
+    audio_.open("mxmplay");
+  }
   pcm_.clear();
   card->take_output_until(now(), pcm_);
-  if (audio_device_ == 0) return;
-  const Uint32 queued = SDL_GetQueuedAudioSize(audio_device_) / 4;
-  if (queued == 0 || queued > audio_queue_limit) {
-    SDL_ClearQueuedAudio(audio_device_);
-    start_audio();
-  }
-  SDL_QueueAudio(audio_device_, pcm_.data(), static_cast<Uint32>(pcm_.size() * sizeof(std::int16_t)));
+  audio_.queue(pcm_);
 }
 
 }  // namespace mxmplay

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine_core.h"
+#include "platform/sdl/audio_queue.h"
 
 namespace mxmplay {
 
@@ -37,16 +38,15 @@ class LiveHost final : public platform::MachineCore {
   void timer_reprogrammed() override { next_tick_ = timer_programmed_at() + timer_period(); }
   // Sleeps until t, or until the next tick when that is sooner, and runs that tick.
   void wait_until(platform::MachineTime t);
-  void open_audio();
+  // Opens the device with the first sound made, then queues what the card has made since.
   void queue_sound();
-  void start_audio();
 
   Clock::time_point start_;
   platform::MachineTime next_tick_ = platform::dos_timer_divisor;
   bool interrupts_enabled_ = true;
   bool stop_delivered_ = false;
   bool audio_tried_ = false;
-  unsigned audio_device_ = 0;
+  platform::AudioQueue audio_;
   std::vector<std::int16_t> pcm_;
 };
 
