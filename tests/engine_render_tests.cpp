@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,58 @@ TEST(FaceSort, OrdersKeysAscendingAndMovesEachRecordWithItsKey) {
       EXPECT_LE(engine.depth_keys[i - 1], engine.depth_keys[i]);
     }
     EXPECT_EQ(engine.depth_keys[i], keys[engine.mesh.faces[i].vertex_a - 'A']);
+  }
+}
+
+// The partition scheme written out plainly, recursing, for comparison with the engine's sort.
+void plain_quicksort(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int lo, int hi) {
+  const std::int16_t pivot = keys[(lo + hi) / 2];
+  int i = lo, j = hi;
+  do {
+    while (keys[i] < pivot) ++i;
+    while (pivot < keys[j]) --j;
+    if (i <= j) {
+      std::swap(keys[i], keys[j]);
+      std::swap(faces[i], faces[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) plain_quicksort(keys, faces, lo, j);
+  if (i < hi) plain_quicksort(keys, faces, i, hi);
+}
+
+TEST(FaceSort, GivesThePlainPartitionsPermutationOnKeysInAnyOrder) {
+  // Keys in order, nearly in order and shuffled, with few or many distinct values; sorting twice
+  // starts the second call from keys in order, as consecutive frames do.
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % range);
+  };
+  for (const int distinct : {1, 2, 3, 7, 40, 1000}) {
+    for (const int disorder : {0, 2, 1000}) {
+      for (int count = 1; count <= 70; ++count) {
+        std::vector<std::int16_t> keys;
+        for (int k = 0; k < count; ++k) keys.push_back(static_cast<std::int16_t>(next(distinct) - distinct / 2));
+        std::sort(keys.begin(), keys.end());
+        for (int swaps = std::min(disorder, count); swaps > 0; --swaps)
+          std::swap(keys[next(count)], keys[next(count)]);
+        Engine engine = faces_with_keys(std::vector<std::int16_t>(keys.size(), 0));
+        for (int k = 0; k < count; ++k) engine.mesh.faces[k].vertex_a = static_cast<std::uint16_t>(k);
+        engine.depth_keys = keys;
+        std::vector<FaceRecord> expected_faces = engine.mesh.faces;
+        std::vector<std::int16_t> expected_keys = keys;
+        for (int call = 0; call < 2; ++call) {
+          sort_faces(engine, 0, count - 1);
+          plain_quicksort(expected_keys, expected_faces, 0, count - 1);
+          ASSERT_EQ(engine.depth_keys, expected_keys) << distinct << " " << disorder << " " << count;
+          for (int k = 0; k < count; ++k)
+            ASSERT_EQ(engine.mesh.faces[k].vertex_a, expected_faces[k].vertex_a)
+                << "keys " << distinct << ", disorder " << disorder << ", count " << count << ", call " << call;
+        }
+      }
+    }
   }
 }
 
