@@ -94,10 +94,18 @@ void BM_FillTextured(benchmark::State& state) {
 }
 void BM_FillLitTextured(benchmark::State& state) { fill_rate(state, fill_lit_textured); }
 void BM_FillBumpTextured(benchmark::State& state) { fill_rate(state, fill_bump_textured); }
+void BM_FillBumpTexels(benchmark::State& state) {
+  const Maps maps;  // the same maps fill_rate draws with, packed
+  std::vector<std::uint32_t> texels(map_bytes);
+  for (std::uint32_t i = 0; i < map_bytes; ++i) texels[i] = bump_texel(maps.texture[i], maps.columns[i], maps.rows[i]);
+  fill_rate(state, [&texels](const FillTarget& t, const FillMaps& m, const FillVertex& a, const FillVertex& b,
+                             const FillVertex& c) { fill_bump_texels(t, texels.data(), m.light_map, a, b, c); });
+}
 BENCHMARK(BM_FillGouraud);
 BENCHMARK(BM_FillTextured);
 BENCHMARK(BM_FillLitTextured);
 BENCHMARK(BM_FillBumpTextured);
+BENCHMARK(BM_FillBumpTexels);
 
 // The display's end of a frame: one copy of the frame to the "screen", no waiting.
 struct CopyFrameEnd : FrameEnd {
@@ -222,6 +230,7 @@ void BM_RenderFrame(benchmark::State& state) {
   std::vector<std::uint8_t> frame(bytes), screen(bytes);
   Engine engine;
   set == ObjectSet::skull ? set_up_skull(engine, maps) : set_up_surface(engine, maps);
+  build_bump_texels(engine);
   select_objects(engine);
   engine.render_mode = mode;
   engine.geometry = g;

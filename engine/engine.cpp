@@ -50,6 +50,21 @@ bool face_span(const Engine& engine, int first_object, int last_object, int& fir
 
 }  // namespace
 
+void build_bump_texels(Engine& engine) {
+  const MapSlots& slots = engine.maps;
+  BumpTexels& packed = engine.bump_texels;
+  packed.texture = slots.texture;
+  packed.bump_column_map = slots.bump_column_map;
+  packed.bump_row_map = slots.bump_row_map;
+  if (!slots.texture || !slots.bump_column_map || !slots.bump_row_map) {
+    packed.words.clear();
+    return;
+  }
+  packed.words.resize(map_bytes);
+  for (std::uint32_t t = 0; t < map_bytes; ++t)
+    packed.words[t] = bump_texel(slots.texture[t], slots.bump_column_map[t], slots.bump_row_map[t]);
+}
+
 void select_objects(Engine& engine) {
   if (!is_object(engine.first_object) || !is_object(engine.last_object)) return;
   const Mesh& mesh = engine.mesh;

@@ -50,6 +50,22 @@ struct MapSlots {
   std::uint8_t* bump_row_map = nullptr;
 };
 
+// The bump filler's texture and bump maps packed into one word per texel (bump_texel), with the
+// addresses they were read from: the words stand for the maps only while the slots still hold
+// those addresses and nobody has written into the maps since. Host memory, not the machine's
+// arena, so the arena's blocks and the free memory it shows stay as they are.
+struct BumpTexels {
+  std::vector<std::uint32_t> words;  // map_bytes of them, or none
+  const std::uint8_t* texture = nullptr;
+  const std::uint8_t* bump_column_map = nullptr;
+  const std::uint8_t* bump_row_map = nullptr;
+
+  bool stand_for(const MapSlots& slots) const {
+    return !words.empty() && slots.texture == texture && slots.bump_column_map == bump_column_map &&
+           slots.bump_row_map == bump_row_map;
+  }
+};
+
 // The geometry of one of the five resolutions (1 to 5; 320x200 for anything else), as the display
 // publishes it; for tests and benchmarks that run without the display.
 PublishedGeometry geometry_for_choice(int choice);
@@ -71,6 +87,7 @@ struct Engine {
   std::uint16_t render_mode = 0;  // 1..5; anything else draws nothing
   std::int32_t view_distance = 0;  // mesh units; the projection divides by depth / 2 + view_distance
   MapSlots maps;
+  BumpTexels bump_texels;  // render mode 5 draws with them when they stand for maps
 
   PublishedGeometry geometry;
   std::uint8_t* frame_buffer = nullptr;  // geometry.width x geometry.height
@@ -89,6 +106,9 @@ struct Engine {
   }
 };
 
+// Packs the texture and bump maps in the slots into bump_texels, or empties it when a slot is
+// unset. Whoever fills or rewrites those maps calls it again (build_bump_maps does).
+void build_bump_texels(Engine& engine);
 // Derives the selection's ranges from first_object and last_object.
 void select_objects(Engine& engine);
 // Gives every face of object k the style face_style[k].

@@ -22,6 +22,11 @@ ScanCorner<4> both_pairs_corner(const FillVertex& v) {
   return {v.row, v.column, {v.first_u, v.first_v, v.second_u, v.second_v}};
 }
 
+// The texel indices of pair 1, then of pair 2, for one pixel or four (Lanes).
+constexpr auto both_pair_indices = [](const auto& k) {
+  return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])};
+};
+
 // Bits of the values that are texture coordinates, for the seam correction.
 constexpr unsigned lit_seam_values = 1u << 2;                  // second_u
 constexpr unsigned bump_seam_values = (1u << 0) | (1u << 1);   // first_u, first_v
@@ -53,7 +58,7 @@ void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const Fil
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), lit_seam_values,
                    [light_map, texture](const Span<4>& s) {
                      write_run(
-                         s, [](const auto& k) { return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])}; },
+                         s, both_pair_indices,
                          [light_map, texture](const std::array<std::uint32_t, 2>& at) {
                            return static_cast<std::uint8_t>(light_map[at[0]] + texture[at[1]]);
                          });
@@ -72,13 +77,30 @@ void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const Fi
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
                    [texture, light_map, columns, rows](const Span<4>& s) {
                      write_run(
-                         s, [](const auto& k) { return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])}; },
+                         s, both_pair_indices,
                          [texture, light_map, columns, rows](const std::array<std::uint32_t, 2>& at) {
                            const std::uint32_t t = at[0];
                            // The texel's relief moves the light sample by up to 120 columns and rows.
                            const std::uint32_t e =
                                (at[1] + columns[t] + (static_cast<std::uint32_t>(rows[t]) << 9)) & map_index_mask;
                            return static_cast<std::uint8_t>(texture[t] + light_map[e]);
+                         });
+                   });
+}
+
+void fill_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
+                      const FillVertex& a, const FillVertex& b, const FillVertex& c) {
+  // The same values and indices as fill_bump_textured; only the texel comes from one word.
+  scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
+                   [texels, light_map](const Span<4>& s) {
+                     write_run(
+                         s, both_pair_indices,
+                         [texels, light_map](const std::array<std::uint32_t, 2>& at) {
+                           const std::uint32_t texel = texels[at[0]];
+                           const std::uint32_t e = (at[1] + (texel >> 8)) & map_index_mask;
+                           // The colour is the sum's low byte, which the displacement above the
+                           // texture's byte does not reach.
+                           return static_cast<std::uint8_t>(texel + light_map[e]);
                          });
                    });
 }

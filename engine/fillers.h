@@ -1,6 +1,7 @@
-// The four triangle fillers. They share one scan conversion (scan_convert.h): the triangle is split
-// at its middle corner, both halves are walked outward from the middle row, the long edge carries
-// the values, and every span starts on the long edge with gradients fixed for the whole triangle.
+// The four triangle fillers, the bump one in two forms. They share one scan conversion
+// (scan_convert.h): the triangle is split at its middle corner, both halves are walked outward from
+// the middle row, the long edge carries the values, and every span starts on the long edge with
+// gradients fixed for the whole triangle.
 #pragma once
 
 #include <array>
@@ -53,5 +54,16 @@ void fill_lit_textured(const FillTarget& target, const FillMaps& maps, const Fil
 // texture at pair 1 (seam-corrected in u and v) + light_map at pair 2 displaced by the bump maps.
 void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const FillVertex& a, const FillVertex& b,
                         const FillVertex& c);
+
+// A texel of the bump filler packed into one word: the texture's byte in bits 0..7, the light
+// sample's displacement (column offset + row offset * 512) above it. The offsets are bytes, so the
+// displacement needs at most 17 bits and the word loses nothing; a pixel then reads one word
+// where it read three maps at the same index.
+constexpr std::uint32_t bump_texel(std::uint8_t texture, std::uint8_t column_offset, std::uint8_t row_offset) {
+  return texture | ((column_offset + (static_cast<std::uint32_t>(row_offset) << 9)) << 8);
+}
+// fill_bump_textured, with the texture and both bump maps read as map_bytes words of bump_texel.
+void fill_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
+                      const FillVertex& a, const FillVertex& b, const FillVertex& c);
 
 }  // namespace engine

@@ -16,6 +16,7 @@ void build_bump_maps(Engine& engine, platform::Machine& machine, const std::uint
   machine.free_last_block();
   engine.maps.bump_column_map = column_map;
   engine.maps.bump_row_map = row_map;
+  build_bump_texels(engine);
 }
 
 }  // namespace engine

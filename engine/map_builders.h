@@ -15,7 +15,7 @@ void build_radial_light_maps(Engine& engine);
 void build_banded_light_map(Engine& engine);
 // From texture and the picture's base colours (768 bytes, 6-bit triples): allocates the column
 // map, then the row map, then the temporary height map; builds; releases the height map. The two
-// bump maps stay allocated for the rest of the run.
+// bump maps stay allocated for the rest of the run. Packs bump_texels from texture and the new maps.
 void build_bump_maps(Engine& engine, platform::Machine& machine, const std::uint8_t* base_colours);
 
 }  // namespace engine

@@ -136,6 +136,8 @@ template <int Mode>
 void draw_front_faces(Engine& engine, const std::vector<std::uint16_t>& front) {
   const FillTarget target = engine.fill_target();
   const MapSlots& slots = engine.maps;
+  // The packed texels, when they were made from this frame's texture and bump maps.
+  const std::uint32_t* const texels = engine.bump_texels.stand_for(slots) ? engine.bump_texels.words.data() : nullptr;
   for (const std::uint16_t position : front) {
     const FaceRecord& face = engine.mesh.faces[position];
     const VertexSlot& a = engine.vertex_slots[face.vertex_a];
@@ -153,8 +155,13 @@ void draw_front_faces(Engine& engine, const std::vector<std::uint16_t>& front) {
         fill_textured(target, map, fa, fb, fc);
       else if constexpr (how.filler == Filler::lit_textured)
         fill_lit_textured(target, {map, slots.light_map, nullptr, nullptr}, fa, fb, fc);
-      else
-        fill_bump_textured(target, {map, slots.light_map, slots.bump_column_map, slots.bump_row_map}, fa, fb, fc);
+      else {
+        static_assert(how.map == Slot::texture, "the packed texels hold texture's bytes");
+        if (texels)
+          fill_bump_texels(target, texels, slots.light_map, fa, fb, fc);
+        else
+          fill_bump_textured(target, {map, slots.light_map, slots.bump_column_map, slots.bump_row_map}, fa, fb, fc);
+      }
     };
     if (face.style == 1)
       draw(std::integral_constant<int, 0>{});

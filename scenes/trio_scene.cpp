@@ -132,6 +132,7 @@ void load_skull_pictures(startup::Demo& demo) {
   demo.display.current_texture = nullptr;
   engine::MapSlots& maps = demo.engine.maps;
   maps.bump_row_map = maps.bump_column_map = maps.texture = nullptr;
+  demo.engine.bump_texels = {};  // packed from the maps just released
 
   SkullPictures& held = demo.scenes.skull_pictures;
   held.skull_map = display::load_picture(m, "skullmap.scf", display::map_picture_width, display::map_picture_height);

@@ -64,6 +64,14 @@ std::vector<std::uint8_t> map_of(F f) {
   return map;
 }
 
+// The texture and bump maps of `maps` as fill_bump_texels reads them.
+std::vector<std::uint32_t> packed(const FillMaps& maps) {
+  std::vector<std::uint32_t> texels(map_bytes);
+  for (std::uint32_t i = 0; i < map_bytes; ++i)
+    texels[i] = bump_texel(maps.texture[i], maps.bump_column_map[i], maps.bump_row_map[i]);
+  return texels;
+}
+
 TEST(ScanConversion, RightTriangleCoversTheRowsBelowItsTopCornerEachFromTheLongEdge) {
   Canvas canvas(20, 20);
   fill_gouraud(canvas.target(), corner(0, 0, 9), corner(10, 0, 9), corner(10, 10, 9));
@@ -156,6 +164,7 @@ TEST(ScanConversion, HugeAndWildTrianglesNeverWriteOutsideTheFrame) {
   const auto map = map_of([](std::uint32_t i) { return i * 31 + 1; });
   const std::vector<std::uint8_t> zero(map_bytes, 0), offsets(map_bytes, 120);
   const FillMaps maps{map.data(), map.data(), offsets.data(), offsets.data()};
+  const std::vector<std::uint32_t> texels = packed(maps);
   Canvas canvas(64, 40);
   for (int n = 0; n < 3000; ++n) {
     auto pick = [&] { return n % 2 ? any16(random) : near(random); };
@@ -166,6 +175,7 @@ TEST(ScanConversion, HugeAndWildTrianglesNeverWriteOutsideTheFrame) {
     fill_textured(canvas.target(), map.data(), a, b, c);
     fill_lit_textured(canvas.target(), maps, a, b, c);
     fill_bump_textured(canvas.target(), maps, a, b, c);
+    fill_bump_texels(canvas.target(), texels.data(), map.data(), a, b, c);
     ASSERT_TRUE(canvas.guards_intact()) << "triangle " << n;
   }
 }
@@ -383,6 +393,39 @@ TEST(BumpTextured, BumpOffsetsMoveTheLightSampleAndWrapPastTheMapsEnd) {
   fill_bump_textured(canvas.target(), {texture.data(), light.data(), column_offsets.data(), row_offsets.data()},
                      corner(0, 0, 0, 0, 3, 500), corner(10, 0, 0, 0, 3, 500), corner(10, 10, 0, 0, 3, 500));
   EXPECT_EQ(canvas.at(5, 2), static_cast<std::uint8_t>(2 + light[108 * 512 + 10]));
+}
+
+TEST(BumpTexels, DrawTheSameFramesAsTheFourMaps) {
+  // Random maps with offsets over the whole byte range, so that every bit of a packed word shows;
+  // triangles from a pixel to larger than the frame, across its edges, with coordinates from
+  // beyond both ends of the map so that the row wrap, the column run-on and the seam all occur.
+  std::mt19937 random(2024);
+  auto random_map = [&random] { return map_of([&random](std::uint32_t) { return random(); }); };
+  const auto texture = random_map(), light = random_map(), columns = random_map(), rows = random_map();
+  const FillMaps maps{texture.data(), light.data(), columns.data(), rows.data()};
+  const std::vector<std::uint32_t> texels = packed(maps);
+  std::uniform_int_distribution<int> position(-80, 240), coordinate(-700, 1300), size(0, 2);
+  std::uniform_int_distribution<int> near(-4, 4);
+  int pixels = 0;
+  for (int n = 0; n < 600; ++n) {
+    Canvas four_maps(160, 100), packed_words(160, 100);
+    auto pick = [&] {
+      return corner(position(random), position(random), coordinate(random), coordinate(random), coordinate(random),
+                    coordinate(random));
+    };
+    FillVertex a = pick(), b = pick(), c = pick();
+    if (size(random) == 0) {  // a small triangle, all short runs
+      b.row = static_cast<std::int16_t>(a.row + near(random));
+      b.column = static_cast<std::int16_t>(a.column + near(random));
+      c.row = static_cast<std::int16_t>(a.row + near(random));
+      c.column = static_cast<std::int16_t>(a.column + near(random));
+    }
+    fill_bump_textured(four_maps.target(), maps, a, b, c);
+    fill_bump_texels(packed_words.target(), texels.data(), light.data(), a, b, c);
+    ASSERT_EQ(four_maps.bytes, packed_words.bytes) << "triangle " << n;
+    pixels += four_maps.drawn_count();
+  }
+  EXPECT_GT(pixels, 600 * 1000);  // most triangles drew, most of them long runs
 }
 
 }  // namespace

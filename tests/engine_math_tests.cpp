@@ -185,6 +185,12 @@ TEST(BumpMaps, BuilderTakesColumnRowThenHeightBlocksAndGivesBackOnlyTheHeight) {
   const BumpMaps expected = bump_maps_of(texture, palette);
   EXPECT_TRUE(std::equal(expected.column_map.begin(), expected.column_map.end(), engine.maps.bump_column_map));
   EXPECT_TRUE(std::equal(expected.row_map.begin(), expected.row_map.end(), engine.maps.bump_row_map));
+  // Mode 5's packed texels come from the same texture and new maps, outside the arena.
+  ASSERT_TRUE(engine.bump_texels.stand_for(engine.maps));
+  int wrong = 0;
+  for (std::uint32_t t = 0; t < map_bytes; ++t)
+    wrong += engine.bump_texels.words[t] != bump_texel(texture[t], expected.column_map[t], expected.row_map[t]);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(TableDump, GivesEachTableAsLittleEndianBytesByName) {

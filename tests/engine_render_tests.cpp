@@ -402,4 +402,65 @@ TEST(RenderFrame, SortsTheSelectionByDepthAndStartsTheNextFrameFromThatOrder) {
     ASSERT_LE(engine.depth_keys[i - 1], engine.depth_keys[i]);
 }
 
+// A different pattern in every map mode 5 reads, the bump offsets in their 0..120.
+struct BumpSlotMaps {
+  static std::vector<std::uint8_t> pattern(std::uint32_t seed, std::uint32_t limit = 256) {
+    std::vector<std::uint8_t> map(map_bytes);
+    for (std::uint32_t i = 0; i < map_bytes; ++i) map[i] = static_cast<std::uint8_t>(((i * seed) ^ (i >> 9)) % limit);
+    return map;
+  }
+  std::vector<std::uint8_t> texture = pattern(2654435761u), light = pattern(40503u),
+                            columns = pattern(2246822519u, 121), rows = pattern(3266489917u, 121),
+                            other = pattern(97u, 121);
+  void attach(Engine& e) {
+    e.maps = {texture.data(), light.data(), nullptr, nullptr, nullptr, columns.data(), rows.data()};
+  }
+};
+
+TEST(RenderFrame, Mode5DrawsWithThePackedTexelsOnlyWhileTheSlotsHoldTheMapsTheyWereMadeFrom) {
+  BumpSlotMaps maps;
+  using Change = void (*)(MapSlots&, BumpSlotMaps&);
+  // Spheres at 640x480 with the maps of `maps`, packed first or not, the slots then changed.
+  auto frame = [&maps](bool packed, Change change) {
+    Engine engine = three_spheres();
+    maps.attach(engine);
+    engine.render_mode = 5;
+    if (packed) build_bump_texels(engine);
+    change(engine.maps, maps);
+    Screen screen(2);
+    screen.attach(engine);
+    CountingFrameEnd end;
+    render_frame(engine, end);
+    return screen.bytes;
+  };
+  struct Case { const char* change; Change apply; };
+  const Case cases[] = {
+      {"none", [](MapSlots&, BumpSlotMaps&) {}},
+      {"texture", [](MapSlots& s, BumpSlotMaps& m) { s.texture = m.other.data(); }},
+      {"column map", [](MapSlots& s, BumpSlotMaps& m) { s.bump_column_map = m.other.data(); }},
+      {"row map", [](MapSlots& s, BumpSlotMaps& m) { s.bump_row_map = m.other.data(); }},
+      {"light map", [](MapSlots& s, BumpSlotMaps& m) { s.light_map = m.other.data(); }},
+  };
+  const auto unchanged = frame(false, cases[0].apply);
+  for (const Case& c : cases) {
+    const auto four_maps = frame(false, c.apply);
+    EXPECT_TRUE(four_maps == frame(true, c.apply)) << "slot changed: " << c.change;
+    if (&c != &cases[0]) {
+      EXPECT_FALSE(four_maps == unchanged) << "slot changed: " << c.change;
+    }
+  }
+  // A texture rewritten in place after packing still draws as packed (whoever rewrites a map
+  // packs again): the frames that matched above came from the words.
+  Engine engine = three_spheres();
+  maps.attach(engine);
+  engine.render_mode = 5;
+  build_bump_texels(engine);
+  std::copy(maps.other.begin(), maps.other.end(), maps.texture.begin());
+  Screen screen(2);
+  screen.attach(engine);
+  CountingFrameEnd end;
+  render_frame(engine, end);
+  EXPECT_TRUE(screen.bytes == unchanged);
+}
+
 }  // namespace
