@@ -49,15 +49,16 @@ std::uint16_t isqrt16_newton(std::uint16_t n) {
 
 // The per-vertex root reads a table of every 16-bit answer, made once from the iteration itself;
 // roots are at most 255 (65534 gives 255 and 65535 is outside the domain), so a byte holds each.
-std::uint16_t isqrt16(std::uint16_t n) {
+const std::uint8_t* isqrt16_table() {
   static const std::vector<std::uint8_t> roots = [] {
     std::vector<std::uint8_t> table(65536);
     for (std::uint32_t i = 0; i < table.size(); ++i)
       table[i] = static_cast<std::uint8_t>(isqrt16_newton(static_cast<std::uint16_t>(i)));
     return table;
   }();
-  return roots[n];
+  return roots.data();
 }
+std::uint16_t isqrt16(std::uint16_t n) { return isqrt16_table()[n]; }
 std::uint32_t isqrt32(std::uint32_t n) { return newton_root<std::uint32_t>(n); }
 
 namespace {

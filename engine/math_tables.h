@@ -34,6 +34,8 @@ std::uint16_t isqrt16(std::uint16_t n);
 std::uint32_t isqrt32(std::uint32_t n);
 // The iteration itself, step by step; isqrt16 answers from a table made with it.
 std::uint16_t isqrt16_newton(std::uint16_t n);
+// That table: isqrt16(n) for every 16-bit n, made on first use; for loops that look up many roots.
+const std::uint8_t* isqrt16_table();
 
 // The radial light maps: values 0..127, bright centre at (254, 254), falling by one every two
 // texels; the high map is the same plus 128.

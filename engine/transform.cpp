@@ -54,7 +54,12 @@ ScreenPoint project(const PublishedGeometry& geometry, std::int32_t view_distanc
   return {add16(row, geometry.centre_y), add16(column, geometry.centre_x)};
 }
 
-TurnedNormal turn_normal(const Rotation& rotation, const Vector3& normal) {
+namespace {
+
+// turn_normal with the table of roots at hand: the vertex loop keeps the body inline and looks the
+// table up once.
+inline __attribute__((always_inline)) TurnedNormal turn_normal_with(const Rotation& rotation, const Vector3& normal,
+                                                                    const std::uint8_t* roots) {
   const std::int16_t r1 = wrap16(rotate_row(rotation, 0, normal.x, normal.y, normal.z));
   const std::int16_t r2 = wrap16(rotate_row(rotation, 1, normal.x, normal.y, normal.z));
   const std::int16_t r3 = wrap16(neg32(wrap16(rotate_row(rotation, 2, normal.x, normal.y, normal.z))));
@@ -62,8 +67,14 @@ TurnedNormal turn_normal(const Rotation& rotation, const Vector3& normal) {
                  static_cast<std::int16_t>(r3 >> 7), 0};
   // Squares and sum in unsigned 16 bits; shipped normals stay below 62000.
   const std::uint16_t squared = static_cast<std::uint16_t>(n.n1 * n.n1 + n.n2 * n.n2 + n.n3 * n.n3);
-  n.length = static_cast<std::int16_t>(isqrt16(squared));
+  n.length = roots[squared];
   return n;
+}
+
+}  // namespace
+
+TurnedNormal turn_normal(const Rotation& rotation, const Vector3& normal) {
+  return turn_normal_with(rotation, normal, isqrt16_table());
 }
 
 std::int16_t shade_of(const TurnedNormal& normal) {
@@ -97,6 +108,7 @@ void load_vertices(Engine& engine) {
 
 void transform_vertices(Engine& engine) {
   const int mode = engine.render_mode;
+  const std::uint8_t* const roots = isqrt16_table();
   for (int k = engine.first_object; k <= engine.last_object; ++k) {
     const ObjectPose& pose = engine.poses[k];
     const Rotation rotation = build_rotation(engine.cos_table, pose);
@@ -110,7 +122,7 @@ void transform_vertices(Engine& engine) {
       const ScreenPoint screen = project(engine.geometry, engine.view_distance, x, y, depth);
       w[slot_row] = screen.row, w[slot_column] = screen.column, w[slot_depth] = depth;
       if (mode == 3) continue;
-      const TurnedNormal n = turn_normal(rotation, {w[3], w[4], w[5]});
+      const TurnedNormal n = turn_normal_with(rotation, {w[3], w[4], w[5]}, roots);
       w[slot_normal_z] = n.n3;
       if (mode == 1) {
         w[3] = n.n1, w[4] = n.n2;
