@@ -23,6 +23,30 @@ struct ScanCorner {
   std::array<std::int16_t, N> k;
 };
 
+// Four consecutive pixels' values side by side. Their arithmetic is the same wrapping 32-bit
+// arithmetic lane by lane, so a long run works out four pixels' map indices at once.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+inline constexpr int lane_count = 4;
+// Runs at least this long are worked out four pixels at a time.
+inline constexpr int lanes_from_count = 8;
+
+// What four pixels at a time add to each value, fixed for the whole triangle as the gradients are:
+// the offsets of the four pixels from the first, and the step to the next four.
+template <int N>
+struct LaneSteps {
+  std::array<Lanes, N> offsets;
+  std::array<Lanes, N> steps;
+
+  static LaneSteps of(const std::array<std::uint32_t, N>& gradients) {
+    LaneSteps lanes;
+    for (int i = 0; i < N; ++i) {
+      lanes.offsets[i] = Lanes{0, gradients[i], 2 * gradients[i], 3 * gradients[i]};
+      lanes.steps[i] = Lanes{} + lane_count * gradients[i];
+    }
+    return lanes;
+  }
+};
+
 // One span, ready to be written: `count` pixels from `row_pixels[first]`, stepping by `direction`
 // (+1 or -1), the values (16.16, wrapping) adding their gradients after each pixel. Every pixel of
 // the run lies in the row.
@@ -34,27 +58,18 @@ struct Span {
   int direction;
   std::array<std::uint32_t, N> values;     // 16.16
   std::array<std::uint32_t, N> gradients;  // 16.16 per pixel in the drawing direction
+  const LaneSteps<N>* lanes;               // the gradients four pixels at a time
 };
-
-// Four consecutive pixels' values side by side. Their arithmetic is the same wrapping 32-bit
-// arithmetic lane by lane, so a long run works out four pixels' map indices at once.
-using Lanes = std::uint32_t __attribute__((vector_size(16)));
-inline constexpr int lane_count = 4;
-// Runs at least this long are worked out four pixels at a time.
-inline constexpr int lanes_from_count = 8;
 
 // Writes `n` pixels from row[x] four at a time, while four or more are left: their indices are
 // worked out in lanes, then each pixel reads its maps and is written. Leaves `values`, `x` and `n`
 // at the first pixel not written.
 template <int D, int N, typename Indices, typename Colour>
 inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::uint32_t, N>& values,
-                           const std::array<std::uint32_t, N>& gradients, const Indices& indices,
-                           const Colour& colour) {
-  std::array<Lanes, N> lanes, lane_gradients;
-  for (int i = 0; i < N; ++i) {
-    lanes[i] = Lanes{values[i], values[i] + gradients[i], values[i] + 2 * gradients[i], values[i] + 3 * gradients[i]};
-    lane_gradients[i] = Lanes{} + lane_count * gradients[i];
-  }
+                           const LaneSteps<N>& steps, const Indices& indices, const Colour& colour) {
+  std::array<Lanes, N> lanes;
+  const std::array<Lanes, N> lane_gradients = steps.steps;
+  for (int i = 0; i < N; ++i) lanes[i] = values[i] + steps.offsets[i];
   for (; n >= lane_count; n -= lane_count, x += lane_count * D) {
     const auto lane_indices = indices(lanes);
     constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
@@ -83,7 +98,7 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     const std::array<std::uint32_t, N> gradients = span.gradients;
     std::uint8_t* const row = span.row_pixels;
     int n = span.count, x = span.first;
-    if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, gradients, indices, colour);
+    if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, *span.lanes, indices, colour);
     for (; n > 0; --n, x += d) {
       row[x] = colour(indices(values));
       for (int i = 0; i < N; ++i) values[i] += gradients[i];
@@ -158,6 +173,7 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
     const std::int32_t g = div32(to_fixed(sub16(k_middle[i], k_long[i])), span_width);
     gradients[i] = static_cast<std::uint32_t>(direction > 0 ? g : neg32(g));
   }
+  const LaneSteps<N> lane_steps = LaneSteps<N>::of(gradients);
 
   const int upper_rows = middle.row - top->row;
   const int lower_rows = bottom->row - middle.row;
@@ -182,7 +198,7 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
       std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
       std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
       Span<N> span{target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), 0, 0, dir,
-                   values, gradients};
+                   values, gradients, &lane_steps};
       // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
       bool clamped_right = false, clamped_left = false;
       std::uint32_t cut = 0;

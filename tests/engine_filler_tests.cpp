@@ -218,7 +218,8 @@ TEST(ScanConversion, EveryPixelOfARunOfAnyLengthIsTheOneItsPositionGives) {
       std::vector<std::uint8_t> row(48, untouched);
       const int first = direction > 0 ? 2 : 45;
       const std::array<std::uint32_t, 2> values{random(), random()}, gradients{random(), random()};
-      write_run(Span<2>{row.data(), first, count, direction, values, gradients}, indices, colour);
+      const auto lanes = LaneSteps<2>::of(gradients);
+      write_run(Span<2>{row.data(), first, count, direction, values, gradients, &lanes}, indices, colour);
       for (int j = 0; j < count; ++j) {
         const std::array<std::uint32_t, 2> at{values[0] + j * gradients[0], values[1] + j * gradients[1]};
         ASSERT_EQ(row[first + j * direction], colour(indices(at))) << "run of " << count << ", pixel " << j;
