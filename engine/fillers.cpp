@@ -2,19 +2,11 @@
 
 #include "engine/math_tables.h"
 #include "engine/scan_convert.h"
+#include "engine/texel_index.h"
 
 namespace engine {
 
 namespace {
-
-// Texel of a 16.16 coordinate pair: the row (V's whole part) wraps around the map, the column
-// (U's whole part, unsigned 16-bit) does not and may run on into the next rows; the final mask keeps
-// even those reads inside the map.
-// Works on one pixel's coordinates or on four pixels' (Lanes).
-template <typename U>
-inline U texel_index(U u, U v) {
-  return (((v >> 7) & 0x3FE00u) + (u >> 16)) & map_index_mask;
-}
 
 ScanCorner<1> shade_corner(const FillVertex& v) { return {v.row, v.column, {v.first_u}}; }
 ScanCorner<2> pair1_corner(const FillVertex& v) { return {v.row, v.column, {v.first_u, v.first_v}}; }
@@ -22,10 +14,6 @@ ScanCorner<4> both_pairs_corner(const FillVertex& v) {
   return {v.row, v.column, {v.first_u, v.first_v, v.second_u, v.second_v}};
 }
 
-// The texel indices of pair 1, then of pair 2, for one pixel or four (Lanes).
-constexpr auto both_pair_indices = [](const auto& k) {
-  return std::array{texel_index(k[0], k[1]), texel_index(k[2], k[3])};
-};
 
 // Bits of the values that are texture coordinates, for the seam correction.
 constexpr unsigned lit_seam_values = 1u << 2;                  // second_u

@@ -85,6 +85,13 @@ inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::ui
   for (int i = 0; i < N; ++i) values[i] = lanes[i][0];
 }
 
+// One pixel's four values side by side: where `indices` takes them so (it says takes_pixel_lanes),
+// the pixels of a run not
+// worked out four at a time keep their values in one register and add their gradients at once.
+struct PixelLanes {
+  Lanes k;
+};
+
 // Writes one span. A pixel's colour is `colour(indices(values))`: `indices` turns the values into
 // the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
 // Lanes), `colour` reads the maps at one pixel's indices. The values then add their gradients.
@@ -99,9 +106,18 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     std::uint8_t* const row = span.row_pixels;
     int n = span.count, x = span.first;
     if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, *span.lanes, indices, colour);
-    for (; n > 0; --n, x += d) {
-      row[x] = colour(indices(values));
-      for (int i = 0; i < N; ++i) values[i] += gradients[i];
+    if constexpr (requires { Indices::takes_pixel_lanes; }) {
+      PixelLanes pixel{Lanes{values[0], values[1], values[2], values[3]}};
+      const Lanes steps{gradients[0], gradients[1], gradients[2], gradients[3]};
+      for (; n > 0; --n, x += d) {
+        row[x] = colour(indices(pixel));
+        pixel.k += steps;
+      }
+    } else {
+      for (; n > 0; --n, x += d) {
+        row[x] = colour(indices(values));
+        for (int i = 0; i < N; ++i) values[i] += gradients[i];
+      }
     }
   };
   if (span.direction > 0)

@@ -10,6 +10,7 @@
 #include "engine/fillers.h"
 #include "engine/math_tables.h"
 #include "engine/scan_convert.h"
+#include "engine/texel_index.h"
 
 namespace {
 
@@ -229,6 +230,37 @@ TEST(ScanConversion, EveryPixelOfARunOfAnyLengthIsTheOneItsPositionGives) {
         if (x < low || x > high) {
           ASSERT_EQ(row[x], untouched) << "run of " << count << " wrote column " << x;
         }
+    }
+  }
+}
+
+// The same for four values and the index pairs the four-value fillers read, whose short runs keep
+// one pixel's values side by side: every row and column of both pairs, from random values.
+TEST(ScanConversion, EveryPixelOfAFourValueRunReadsTheTexelsItsPositionGives) {
+  std::mt19937 random32(11);
+  auto random = [&random32] { return static_cast<std::uint32_t>(random32()); };
+  for (int count = 1; count <= 40; ++count) {
+    for (int direction : {1, -1}) {
+      for (int trial = 0; trial < 20; ++trial) {
+        std::array<std::uint32_t, 4> values, gradients;
+        for (int i = 0; i < 4; ++i) values[i] = random(), gradients[i] = random();
+        const auto lanes = LaneSteps<4>::of(gradients);
+        std::vector<std::array<std::uint32_t, 2>> read;
+        auto record = [&read](const std::array<std::uint32_t, 2>& at) {
+          read.push_back(at);
+          return std::uint8_t{0};
+        };
+        std::vector<std::uint8_t> row(48, untouched);
+        write_run(Span<4>{row.data(), direction > 0 ? 2 : 45, count, direction, values, gradients, &lanes},
+                  both_pair_indices, record);
+        ASSERT_EQ(static_cast<int>(read.size()), count);
+        for (int j = 0; j < count; ++j) {
+          std::array<std::uint32_t, 4> at;
+          for (int i = 0; i < 4; ++i) at[i] = values[i] + static_cast<std::uint32_t>(j) * gradients[i];
+          const std::array<std::uint32_t, 2> expected{texel_index(at[0], at[1]), texel_index(at[2], at[3])};
+          ASSERT_EQ(read[static_cast<std::size_t>(j)], expected) << "run of " << count << ", pixel " << j;
+        }
+      }
     }
   }
 }
