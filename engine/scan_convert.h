@@ -75,6 +75,10 @@ inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::ui
     constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
     alignas(16) std::uint32_t at[m][lane_count];
     for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
+    // The indices go out through memory and come back one load each: left to itself the compiler
+    // takes each lane out of its register with shuffles, two or three instructions an index, and
+    // this loop is bound by its instructions. The empty statement only says `at` may have changed.
+    asm("" : "+m"(at));
     for (int k = 0; k < lane_count; ++k) {
       std::array<std::uint32_t, m> one;
       for (int j = 0; j < m; ++j) one[j] = at[j][k];
@@ -86,8 +90,8 @@ inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::ui
 }
 
 // One pixel's four values side by side: where `indices` takes them so (it says takes_pixel_lanes),
-// the pixels of a run not
-// worked out four at a time keep their values in one register and add their gradients at once.
+// the pixels of a run not worked out four at a time keep their values in one register and add
+// their gradients at once.
 struct PixelLanes {
   Lanes k;
 };
