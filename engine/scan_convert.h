@@ -98,7 +98,7 @@ struct PixelLanes {
 
 // Writes one span. A pixel's colour is `colour(indices(values))`: `indices` turns the values into
 // the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
-// Lanes), `colour` reads the maps at one pixel's indices. The values then add their gradients.
+// Lanes, and PixelLanes where it says so), `colour` reads the maps at one pixel's indices. The values then add their gradients.
 // The direction is a constant of the loops, so they are only the additions, the map reads and
 // the writes.
 template <int N, typename Indices, typename Colour>
@@ -111,6 +111,7 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     int n = span.count, x = span.first;
     if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, *span.lanes, indices, colour);
     if constexpr (requires { Indices::takes_pixel_lanes; }) {
+      static_assert(N == 4, "a pixel's values side by side are four");
       PixelLanes pixel{Lanes{values[0], values[1], values[2], values[3]}};
       const Lanes steps{gradients[0], gradients[1], gradients[2], gradients[3]};
       for (; n > 0; --n, x += d) {
