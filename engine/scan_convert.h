@@ -98,9 +98,9 @@ struct PixelLanes {
 
 // Writes one span. A pixel's colour is `colour(indices(values))`: `indices` turns the values into
 // the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
-// Lanes, and PixelLanes where it says so), `colour` reads the maps at one pixel's indices. The values then add their gradients.
-// The direction is a constant of the loops, so they are only the additions, the map reads and
-// the writes.
+// Lanes, and PixelLanes where it says so), `colour` reads the maps at one pixel's indices. The
+// values then add their gradients. The direction is a constant of the loops, so they are only the
+// additions, the map reads and the writes.
 template <int N, typename Indices, typename Colour>
 inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
   auto run = [&](auto step) {
