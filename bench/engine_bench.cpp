@@ -96,8 +96,7 @@ void BM_FillLitTextured(benchmark::State& state) { fill_rate(state, fill_lit_tex
 void BM_FillBumpTextured(benchmark::State& state) { fill_rate(state, fill_bump_textured); }
 void BM_FillBumpTexels(benchmark::State& state) {
   const Maps maps;  // the same maps fill_rate draws with, packed
-  std::vector<std::uint32_t> texels(map_bytes);
-  for (std::uint32_t i = 0; i < map_bytes; ++i) texels[i] = bump_texel(maps.texture[i], maps.columns[i], maps.rows[i]);
+  const std::vector<std::uint32_t> texels = pack_bump_texels(maps.texture.data(), maps.columns.data(), maps.rows.data());
   fill_rate(state, [&texels](const FillTarget& t, const FillMaps& m, const FillVertex& a, const FillVertex& b,
                              const FillVertex& c) { fill_bump_texels(t, texels.data(), m.light_map, a, b, c); });
 }

@@ -60,9 +60,7 @@ void build_bump_texels(Engine& engine) {
     packed.words.clear();
     return;
   }
-  packed.words.resize(map_bytes);
-  for (std::uint32_t t = 0; t < map_bytes; ++t)
-    packed.words[t] = bump_texel(slots.texture[t], slots.bump_column_map[t], slots.bump_row_map[t]);
+  packed.words = pack_bump_texels(slots.texture, slots.bump_column_map, slots.bump_row_map);
 }
 
 void select_objects(Engine& engine) {

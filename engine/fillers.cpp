@@ -14,7 +14,6 @@ ScanCorner<4> both_pairs_corner(const FillVertex& v) {
   return {v.row, v.column, {v.first_u, v.first_v, v.second_u, v.second_v}};
 }
 
-
 // Bits of the values that are texture coordinates, for the seam correction.
 constexpr unsigned lit_seam_values = 1u << 2;                  // second_u
 constexpr unsigned bump_seam_values = (1u << 0) | (1u << 1);   // first_u, first_v
@@ -74,6 +73,13 @@ void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const Fi
                            return static_cast<std::uint8_t>(texture[t] + light_map[e]);
                          });
                    });
+}
+
+std::vector<std::uint32_t> pack_bump_texels(const std::uint8_t* texture, const std::uint8_t* column_map,
+                                            const std::uint8_t* row_map) {
+  std::vector<std::uint32_t> words(map_bytes);
+  for (std::uint32_t t = 0; t < map_bytes; ++t) words[t] = bump_texel(texture[t], column_map[t], row_map[t]);
+  return words;
 }
 
 void fill_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,

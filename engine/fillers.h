@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -62,6 +63,9 @@ void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const Fi
 constexpr std::uint32_t bump_texel(std::uint8_t texture, std::uint8_t column_offset, std::uint8_t row_offset) {
   return texture | ((column_offset + (static_cast<std::uint32_t>(row_offset) << 9)) << 8);
 }
+// The map_bytes words of bump_texel for a texture and its two bump maps, texel by texel.
+std::vector<std::uint32_t> pack_bump_texels(const std::uint8_t* texture, const std::uint8_t* column_map,
+                                            const std::uint8_t* row_map);
 // fill_bump_textured, with the texture and both bump maps read as map_bytes words of bump_texel.
 void fill_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
                       const FillVertex& a, const FillVertex& b, const FillVertex& c);

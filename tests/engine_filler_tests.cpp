@@ -65,14 +65,6 @@ std::vector<std::uint8_t> map_of(F f) {
   return map;
 }
 
-// The texture and bump maps of `maps` as fill_bump_texels reads them.
-std::vector<std::uint32_t> packed(const FillMaps& maps) {
-  std::vector<std::uint32_t> texels(map_bytes);
-  for (std::uint32_t i = 0; i < map_bytes; ++i)
-    texels[i] = bump_texel(maps.texture[i], maps.bump_column_map[i], maps.bump_row_map[i]);
-  return texels;
-}
-
 TEST(ScanConversion, RightTriangleCoversTheRowsBelowItsTopCornerEachFromTheLongEdge) {
   Canvas canvas(20, 20);
   fill_gouraud(canvas.target(), corner(0, 0, 9), corner(10, 0, 9), corner(10, 10, 9));
@@ -165,7 +157,7 @@ TEST(ScanConversion, HugeAndWildTrianglesNeverWriteOutsideTheFrame) {
   const auto map = map_of([](std::uint32_t i) { return i * 31 + 1; });
   const std::vector<std::uint8_t> zero(map_bytes, 0), offsets(map_bytes, 120);
   const FillMaps maps{map.data(), map.data(), offsets.data(), offsets.data()};
-  const std::vector<std::uint32_t> texels = packed(maps);
+  const std::vector<std::uint32_t> texels = pack_bump_texels(maps.texture, maps.bump_column_map, maps.bump_row_map);
   Canvas canvas(64, 40);
   for (int n = 0; n < 3000; ++n) {
     auto pick = [&] { return n % 2 ? any16(random) : near(random); };
@@ -436,7 +428,7 @@ TEST(BumpTexels, DrawTheSameFramesAsTheFourMaps) {
   auto random_map = [&random] { return map_of([&random](std::uint32_t) { return random(); }); };
   const auto texture = random_map(), light = random_map(), columns = random_map(), rows = random_map();
   const FillMaps maps{texture.data(), light.data(), columns.data(), rows.data()};
-  const std::vector<std::uint32_t> texels = packed(maps);
+  const std::vector<std::uint32_t> texels = pack_bump_texels(maps.texture, maps.bump_column_map, maps.bump_row_map);
   std::uniform_int_distribution<int> position(-80, 240), coordinate(-700, 1300), size(0, 2);
   std::uniform_int_distribution<int> near(-4, 4);
   int pixels = 0;
