@@ -1,7 +1,7 @@
 #include "engine/render.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -23,18 +23,31 @@ void compute_depth_keys(Engine& engine) {
 
 namespace {
 
+// A face record as one 64-bit word and back, so that a select moves it in a register (std::memcpy
+// rather than std::bit_cast, which not every standard library we build with has).
+std::uint64_t face_word(const FaceRecord& face) {
+  static_assert(sizeof(FaceRecord) == sizeof(std::uint64_t));
+  std::uint64_t word;
+  std::memcpy(&word, &face, sizeof word);
+  return word;
+}
+FaceRecord face_of_word(std::uint64_t word) {
+  FaceRecord face;
+  std::memcpy(static_cast<void*>(&face), &word, sizeof face);
+  return face;
+}
+
 // A part of two positions, settled at once: the partition takes the first key as the pivot and
 // exchanges the two unless the first is the smaller, equal keys included. Done without a branch,
 // since which way it goes is as good as random.
 void settle_pair(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l) {
   const std::int16_t first_key = keys[l], second_key = keys[l + 1];
-  const auto first_face = std::bit_cast<std::uint64_t>(faces[l]);
-  const auto second_face = std::bit_cast<std::uint64_t>(faces[l + 1]);
+  const std::uint64_t first_face = face_word(faces[l]), second_face = face_word(faces[l + 1]);
   const bool exchange = !(first_key < second_key);
   keys[l] = exchange ? second_key : first_key;
   keys[l + 1] = exchange ? first_key : second_key;
-  faces[l] = std::bit_cast<FaceRecord>(exchange ? second_face : first_face);
-  faces[l + 1] = std::bit_cast<FaceRecord>(exchange ? first_face : second_face);
+  faces[l] = face_of_word(exchange ? second_face : first_face);
+  faces[l + 1] = face_of_word(exchange ? first_face : second_face);
 }
 
 }  // namespace
