@@ -88,13 +88,12 @@ void fill_bump_texels(const FillTarget& target, const std::uint32_t* texels, con
   scan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c), bump_seam_values,
                    [texels, light_map](const Span<4>& s) {
                      write_run(
-                         s, both_pair_indices,
+                         s, packed_bump_indices,
                          [texels, light_map](const std::array<std::uint32_t, 2>& at) {
-                           const std::uint32_t texel = texels[at[0]];
-                           const std::uint32_t e = (at[1] + (texel >> 8)) & map_index_mask;
-                           // The colour is the sum's low byte, which the displacement above the
-                           // texture's byte does not reach.
-                           return static_cast<std::uint8_t>(texel + light_map[e]);
+                           // The light index and the displacement, both from bit 14 up, over the
+                           // texture's byte, which stays the sum's low byte.
+                           const std::uint32_t sum = at[1] + texels[at[0]];
+                           return static_cast<std::uint8_t>(sum + light_map[sum >> bump_displacement_shift]);
                          });
                    });
 }

@@ -57,11 +57,13 @@ void fill_bump_textured(const FillTarget& target, const FillMaps& maps, const Fi
                         const FillVertex& c);
 
 // A texel of the bump filler packed into one word: the texture's byte in bits 0..7, the light
-// sample's displacement (column offset + row offset * 512) above it. The offsets are bytes, so the
-// displacement needs at most 17 bits and the word loses nothing; a pixel then reads one word
-// where it read three maps at the same index.
+// sample's displacement (column offset + row offset * 512) from bit 14 up. The offsets are bytes,
+// so the displacement needs at most 17 bits and the word loses nothing; a pixel then reads one
+// word where it read three maps at the same index, and a light index held from bit 14 up takes
+// the displacement with one addition, which wraps around the map by itself.
+inline constexpr int bump_displacement_shift = 14;
 constexpr std::uint32_t bump_texel(std::uint8_t texture, std::uint8_t column_offset, std::uint8_t row_offset) {
-  return texture | ((column_offset + (static_cast<std::uint32_t>(row_offset) << 9)) << 8);
+  return texture | ((column_offset + (static_cast<std::uint32_t>(row_offset) << 9)) << bump_displacement_shift);
 }
 // The map_bytes words of bump_texel for a texture and its two bump maps, texel by texel.
 std::vector<std::uint32_t> pack_bump_texels(const std::uint8_t* texture, const std::uint8_t* column_map,

@@ -227,34 +227,47 @@ TEST(ScanConversion, EveryPixelOfARunOfAnyLengthIsTheOneItsPositionGives) {
 }
 
 // The same for four values and the index pairs the four-value fillers read, whose short runs keep
-// one pixel's values side by side: every row and column of both pairs, from random values.
+// one pixel's values side by side: every row and column of both pairs, from random values, in
+// both forms (the packed bump filler holds pair 2's index from bit 14 up).
 TEST(ScanConversion, EveryPixelOfAFourValueRunReadsTheTexelsItsPositionGives) {
-  std::mt19937 random32(11);
-  auto random = [&random32] { return static_cast<std::uint32_t>(random32()); };
-  for (int count = 1; count <= 40; ++count) {
-    for (int direction : {1, -1}) {
-      for (int trial = 0; trial < 20; ++trial) {
-        std::array<std::uint32_t, 4> values, gradients;
-        for (int i = 0; i < 4; ++i) values[i] = random(), gradients[i] = random();
-        const auto lanes = LaneSteps<4>::of(gradients);
-        std::vector<std::array<std::uint32_t, 2>> read;
-        auto record = [&read](const std::array<std::uint32_t, 2>& at) {
-          read.push_back(at);
-          return std::uint8_t{0};
-        };
-        std::vector<std::uint8_t> row(48, untouched);
-        write_run(Span<4>{row.data(), direction > 0 ? 2 : 45, count, direction, values, gradients, &lanes},
-                  both_pair_indices, record);
-        ASSERT_EQ(static_cast<int>(read.size()), count);
-        for (int j = 0; j < count; ++j) {
-          std::array<std::uint32_t, 4> at;
-          for (int i = 0; i < 4; ++i) at[i] = values[i] + static_cast<std::uint32_t>(j) * gradients[i];
-          const std::array<std::uint32_t, 2> expected{texel_index(at[0], at[1]), texel_index(at[2], at[3])};
-          ASSERT_EQ(read[static_cast<std::size_t>(j)], expected) << "run of " << count << ", pixel " << j;
+  auto check = [](const auto& indices, auto expected_of, const char* form) {
+    std::mt19937 random32(11);
+    auto random = [&random32] { return static_cast<std::uint32_t>(random32()); };
+    for (int count = 1; count <= 40; ++count) {
+      for (int direction : {1, -1}) {
+        for (int trial = 0; trial < 20; ++trial) {
+          std::array<std::uint32_t, 4> values, gradients;
+          for (int i = 0; i < 4; ++i) values[i] = random(), gradients[i] = random();
+          const auto lanes = LaneSteps<4>::of(gradients);
+          std::vector<std::array<std::uint32_t, 2>> read;
+          auto record = [&read](const std::array<std::uint32_t, 2>& at) {
+            read.push_back(at);
+            return std::uint8_t{0};
+          };
+          std::vector<std::uint8_t> row(48, untouched);
+          write_run(Span<4>{row.data(), direction > 0 ? 2 : 45, count, direction, values, gradients, &lanes},
+                    indices, record);
+          ASSERT_EQ(static_cast<int>(read.size()), count);
+          for (int j = 0; j < count; ++j) {
+            std::array<std::uint32_t, 4> at;
+            for (int i = 0; i < 4; ++i) at[i] = values[i] + static_cast<std::uint32_t>(j) * gradients[i];
+            ASSERT_EQ(read[static_cast<std::size_t>(j)], expected_of(at))
+                << form << ": run of " << count << ", pixel " << j;
+          }
         }
       }
     }
-  }
+  };
+  check(both_pair_indices,
+        [](const std::array<std::uint32_t, 4>& at) {
+          return std::array{texel_index(at[0], at[1]), texel_index(at[2], at[3])};
+        },
+        "both pairs");
+  check(packed_bump_indices,
+        [](const std::array<std::uint32_t, 4>& at) {
+          return std::array{texel_index(at[0], at[1]), texel_index(at[2], at[3]) << bump_displacement_shift};
+        },
+        "packed bump");
 }
 
 TEST(Gouraud, WritesTheIntegerPartOfTheInterpolatedShade) {
