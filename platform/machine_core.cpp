@@ -413,7 +413,9 @@ void MachineCore::mouse_hide() {
 
 MouseReading MachineCore::mouse_read() {
   std::lock_guard lock(input_mutex_);
-  return MouseReading{buttons_, static_cast<std::int16_t>(pointer_x_), static_cast<std::int16_t>(pointer_y_)};
+  const auto buttons = static_cast<std::uint16_t>(buttons_ | latched_buttons_);
+  latched_buttons_ = 0;
+  return MouseReading{buttons, static_cast<std::int16_t>(pointer_x_), static_cast<std::int16_t>(pointer_y_)};
 }
 
 void MachineCore::move_pointer(int x, int y) {
@@ -422,9 +424,16 @@ void MachineCore::move_pointer(int x, int y) {
   pointer_y_ = std::clamp(y, 0, std::max(height_ - 1, 0));
 }
 
-void MachineCore::set_host_buttons(std::uint16_t buttons) {
+void MachineCore::press_mouse_button(std::uint16_t bit) {
   std::lock_guard lock(input_mutex_);
-  host_buttons_ = buttons;
+  host_buttons_ = static_cast<std::uint16_t>(host_buttons_ | bit);
+  latched_buttons_ = static_cast<std::uint16_t>(latched_buttons_ | bit);
+  buttons_ = static_cast<std::uint16_t>(host_buttons_ | (scripted_button_ ? 1 : 0));
+}
+
+void MachineCore::release_mouse_button(std::uint16_t bit) {
+  std::lock_guard lock(input_mutex_);
+  host_buttons_ = static_cast<std::uint16_t>(host_buttons_ & ~bit);
   buttons_ = static_cast<std::uint16_t>(host_buttons_ | (scripted_button_ ? 1 : 0));
 }
 

@@ -141,8 +141,11 @@ class MachineCore : public Machine {
   void press_key(std::uint8_t scan_code, std::uint8_t ascii);
   void release_key(std::uint8_t scan_code);
   void move_pointer(int x, int y);
-  // The buttons of the host's own mouse; a scripted click holds the left one on top of them.
-  void set_host_buttons(std::uint16_t buttons);
+  // The host's own mouse buttons (bit 0 left, bit 1 right). A press stays latched until the
+  // program has read it once, so a click shorter than the program's polling still counts; a
+  // scripted click holds the left button on top of them.
+  void press_mouse_button(std::uint16_t bit);
+  void release_mouse_button(std::uint16_t bit);
 
   // Scripted input (--keys), the same in both hosts: every press, click, move and release due
   // at machine time t is applied, in order.
@@ -211,7 +214,8 @@ class MachineCore : public Machine {
   std::deque<std::uint16_t> bios_keys_;
   int pointer_x_ = 0, pointer_y_ = 0;
   std::uint16_t buttons_ = 0;
-  std::uint16_t host_buttons_ = 0;
+  std::uint16_t host_buttons_ = 0;     // held now
+  std::uint16_t latched_buttons_ = 0;  // pressed since the program last read the buttons
   bool scripted_button_ = false;
 
   struct ScriptRelease {

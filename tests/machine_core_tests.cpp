@@ -136,4 +136,46 @@ TEST(MachineCore, MemoryOptionSetsTheSetupSizeAndTheArena) {
   EXPECT_EQ(capped.setup_memory_kb(), 0xFFFF);
 }
 
+// A host with no time of its own, so a test can press the mouse buttons as a window would.
+class PressableHost final : public platform::MachineCore {
+ public:
+  using MachineCore::MachineCore;
+  using MachineCore::press_mouse_button;
+  using MachineCore::release_mouse_button;
+  void disable_interrupts() override {}
+  void enable_interrupts() override {}
+  void wait_retrace_start() override {}
+  void idle() override {}
+  void busy_wait(std::uint32_t) override {}
+  bool keyboard_can_answer() override { return false; }
+  platform::MachineTime now() const override { return 0; }
+
+ protected:
+  void wait_for_key() override {}
+};
+
+TEST(MachineCore, AClickBetweenTwoReadsIsSeenOnceByTheNextRead) {
+  struct Case {
+    const char* what;
+    std::function<void(PressableHost&)> input;
+    std::vector<std::uint16_t> reads;  // the buttons of three reads after the input
+  };
+  const Case cases[] = {
+      {"press and release before a read", [](PressableHost& h) { h.press_mouse_button(1); h.release_mouse_button(1); }, {1, 0, 0}},
+      {"held across reads", [](PressableHost& h) { h.press_mouse_button(1); }, {1, 1, 1}},
+      {"right click, short", [](PressableHost& h) { h.press_mouse_button(2); h.release_mouse_button(2); }, {2, 0, 0}},
+      {"left held, right tapped", [](PressableHost& h) { h.press_mouse_button(1); h.press_mouse_button(2); h.release_mouse_button(2); }, {3, 1, 1}},
+      {"no input", [](PressableHost&) {}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    platform::Options options;
+    options.echo_console = false;
+    PressableHost host(options, platform::HostFacts{});
+    c.input(host);
+    std::vector<std::uint16_t> reads;
+    for (int i = 0; i < 3; ++i) reads.push_back(host.mouse_read().buttons);
+    EXPECT_EQ(reads, c.reads) << c.what;
+  }
+}
+
 }  // namespace

@@ -264,8 +264,10 @@ void DesktopHost::handle_event(const SDL_Event& event) {
       if (r.w > 0 && r.h > 0) move_pointer((mx - r.x) * shown_.width / r.w, (my - r.y) * shown_.height / r.h);
       if (event.type != SDL_MOUSEMOTION) {
         const std::uint16_t bit = event.button.button == SDL_BUTTON_LEFT ? 1 : event.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-        mouse_buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (mouse_buttons_ | bit) : (mouse_buttons_ & ~bit);
-        set_host_buttons(mouse_buttons_);
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+          press_mouse_button(bit);
+        else
+          release_mouse_button(bit);
       }
       wake_.notify_all();
       break;

@@ -101,7 +101,6 @@ class DesktopHost final : public MachineCore {
 
   std::vector<MachineTime> shots_;
   std::size_t next_shot_ = 0;
-  std::uint16_t mouse_buttons_ = 0;
 
   VideoExport video_;  // main thread only
   std::optional<VideoCanvas> video_canvas_;
