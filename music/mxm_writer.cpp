@@ -155,10 +155,21 @@ std::uint32_t value_count(const MxmSong& song, bool sixteen_bit) {
   return count;
 }
 
+// The card reads a 16-bit value past a loop's end: when the last 16-bit sample loops to its very
+// end, the block keeps one more value after it so that this read stays inside.
+std::uint32_t sixteen_bit_guard(const MxmSong& song) {
+  const MxmSampleData* last = nullptr;
+  for (const MxmInstrumentData& instrument : song.instruments)
+    for (const MxmSampleData& sample : instrument.samples)
+      if (sample.sixteen_bit) last = &sample;
+  if (last == nullptr || !(voice_mode(*last) & mxm::mode_loop)) return 0;
+  return std::uint64_t{last->loop_start} + last->loop_length == last->values.size() ? 1 : 0;
+}
+
 // Empty when the samples fit the card, else what does not.
 std::string lay_out_samples(const MxmSong& song, SampleBlock& block) {
   block.count8 = (value_count(song, false) + 15) & ~15u;
-  block.count16 = (value_count(song, true) + 7) & ~7u;
+  block.count16 = (value_count(song, true) + sixteen_bit_guard(song) + 7) & ~7u;
   const std::uint64_t block_bytes = mxm::sample_block_bytes(block.count8, block.count16);
   if (block_bytes > mxm::card_memory_bytes) return "sample data larger than the card's 1 MB";
   block.bytes.assign(static_cast<std::size_t>(block_bytes), 0);

@@ -87,6 +87,31 @@ TEST(MxmWriter, SixteenBitSamplesAreAddressedInValuesAfterThe8BitPart) {
   EXPECT_EQ(load_u32(&bytes[mxm::sample16_count_at]), 8u);
 }
 
+// The card reads the value after a loop's end; a 16-bit loop that ends where the values end, with
+// a count that needs no padding, must still leave that value inside the block.
+TEST(MxmWriter, EveryLoopedSixteenBitSampleItWritesIsOneThePlayerTakes) {
+  struct Case {
+    std::uint32_t values;
+    MxmLoop loop;
+    std::uint32_t loop_start;
+  };
+  const Case cases[] = {{8, MxmLoop::forward, 0},  {8, MxmLoop::ping_pong, 3}, {16, MxmLoop::forward, 15},
+                        {7, MxmLoop::forward, 2},  {24, MxmLoop::ping_pong, 0}, {8, MxmLoop::none, 0}};
+  for (const Case& c : cases) {
+    MxmSong song = music_test::one_channel_song(std::vector<MxmCell>(1));
+    MxmSampleData wide;
+    wide.sixteen_bit = true;
+    wide.values.assign(c.values, 1000);
+    wide.loop = c.loop;
+    wide.loop_start = c.loop_start;
+    wide.loop_length = c.values - c.loop_start;
+    song.instruments[0].samples.push_back(wide);
+    const std::vector<std::uint8_t> bytes = written(song);
+    EXPECT_EQ(find_module_fault(bytes.data(), static_cast<std::uint32_t>(bytes.size())), nullptr)
+        << c.values << " values looped from " << c.loop_start;
+  }
+}
+
 TEST(MxmWriter, RefusesWhatTheFormatCannotHold) {
   struct Case {
     const char* what;
