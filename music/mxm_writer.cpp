@@ -1,5 +1,7 @@
 #include "music/mxm_writer.h"
 
+#include <algorithm>
+
 #include "music/mxm_format.h"
 #include "platform/integer.h"
 
@@ -138,60 +140,99 @@ void pack_pattern(std::vector<std::uint8_t>& out, const MxmPatternData& pattern,
   }
 }
 
-// The sample block as the card holds it: all 8-bit samples, padding to 16 bytes, then all 16-bit
-// samples; and where each sample went, by instrument.
-struct SampleBlock {
+std::uint64_t value_count(const MxmSong& song, bool sixteen_bit) {
+  std::uint64_t count = 0;
+  for (const MxmInstrumentData& instrument : song.instruments)
+    for (const MxmSampleData& sample : instrument.samples)
+      if (sample.sixteen_bit == sixteen_bit) count += sample.values.size();
+  return count;
+}
+
+// Where every sample's values begin in the sample block, by instrument, and the block's two
+// parts with their padding.
+struct SamplePlan {
   std::uint32_t count8 = 0;   // 8-bit values, padding included
-  std::uint32_t count16 = 0;  // 16-bit values, padding included
+  std::uint32_t count16 = 0;  // 16-bit values, bank gaps and padding included
+  std::vector<std::vector<std::uint32_t>> first_byte;
+  std::string error;          // empty when every sample can be placed
+};
+
+// The 16-bit values a sample needs in its bank: its own, and for a loop the value after the
+// loop's end, which the card reads.
+std::uint64_t sixteen_bit_reach(const MxmSampleData& sample) {
+  const std::uint64_t length = sample.values.size();
+  if (!(voice_mode(sample) & mxm::mode_loop)) return length;
+  return std::max(length, std::uint64_t{sample.loop_start} + sample.loop_length + 1);
+}
+
+// 8-bit samples one after another from address 0; 16-bit ones after them, each inside one 256 KB
+// bank of card memory (the card's 16-bit addressing wraps there): one that would cross a bank's
+// end starts the next bank instead.
+SamplePlan plan_samples(const MxmSong& song) {
+  constexpr std::uint64_t bank_bytes = 1u << 18;
+  SamplePlan plan;
+  const std::uint64_t values8 = value_count(song, false);
+  if (values8 > mxm::card_memory_bytes) {
+    plan.error = "sample data larger than the card's 1 MB";
+    return plan;
+  }
+  plan.count8 = (static_cast<std::uint32_t>(values8) + 15) & ~15u;
+  plan.first_byte.resize(song.instruments.size());
+  std::uint32_t next8 = 0;
+  std::uint64_t next16 = plan.count8;
+  std::uint64_t end16 = plan.count8;
+  for (std::size_t i = 0; i < song.instruments.size(); ++i) {
+    for (const MxmSampleData& sample : song.instruments[i].samples) {
+      if (!sample.sixteen_bit) {
+        plan.first_byte[i].push_back(next8);
+        next8 += static_cast<std::uint32_t>(sample.values.size());
+        continue;
+      }
+      const std::uint64_t reach = 2 * sixteen_bit_reach(sample);
+      if (reach > bank_bytes) {
+        plan.error = "16-bit sample longer than a 256 KB bank of card memory";
+        return plan;
+      }
+      if ((next16 + reach - 1) / bank_bytes != next16 / bank_bytes) next16 = (next16 / bank_bytes + 1) * bank_bytes;
+      if (next16 + reach > mxm::card_memory_bytes) {
+        plan.error = "sample data larger than the card's 1 MB";
+        return plan;
+      }
+      plan.first_byte[i].push_back(static_cast<std::uint32_t>(next16));
+      end16 = std::max(end16, next16 + reach);
+      next16 += 2 * sample.values.size();
+    }
+  }
+  plan.count16 = (static_cast<std::uint32_t>((end16 - plan.count8) / 2) + 7) & ~7u;
+  if (mxm::sample_block_bytes(plan.count8, plan.count16) > mxm::card_memory_bytes)
+    plan.error = "sample data larger than the card's 1 MB";
+  return plan;
+}
+
+// The sample block as the card holds it, and where each sample went, by instrument.
+struct SampleBlock {
+  std::uint32_t count8 = 0;
+  std::uint32_t count16 = 0;
   std::vector<std::uint8_t> bytes;
   std::vector<std::vector<SamplePlacement>> placements;
 };
 
-std::uint32_t value_count(const MxmSong& song, bool sixteen_bit) {
-  std::uint32_t count = 0;
-  for (const MxmInstrumentData& instrument : song.instruments)
-    for (const MxmSampleData& sample : instrument.samples)
-      if (sample.sixteen_bit == sixteen_bit) count += static_cast<std::uint32_t>(sample.values.size());
-  return count;
-}
-
-// The card reads a 16-bit value past a loop's end: when the last 16-bit sample loops to its very
-// end, the block keeps one more value after it so that this read stays inside.
-std::uint32_t sixteen_bit_guard(const MxmSong& song) {
-  const MxmSampleData* last = nullptr;
-  for (const MxmInstrumentData& instrument : song.instruments)
-    for (const MxmSampleData& sample : instrument.samples)
-      if (sample.sixteen_bit) last = &sample;
-  if (last == nullptr || !(voice_mode(*last) & mxm::mode_loop)) return 0;
-  return std::uint64_t{last->loop_start} + last->loop_length == last->values.size() ? 1 : 0;
-}
-
 // Empty when the samples fit the card, else what does not.
 std::string lay_out_samples(const MxmSong& song, SampleBlock& block) {
-  block.count8 = (value_count(song, false) + 15) & ~15u;
-  block.count16 = (value_count(song, true) + sixteen_bit_guard(song) + 7) & ~7u;
-  const std::uint64_t block_bytes = mxm::sample_block_bytes(block.count8, block.count16);
-  if (block_bytes > mxm::card_memory_bytes) return "sample data larger than the card's 1 MB";
-  block.bytes.assign(static_cast<std::size_t>(block_bytes), 0);
-
+  const SamplePlan plan = plan_samples(song);
+  if (!plan.error.empty()) return plan.error;
+  block.count8 = plan.count8;
+  block.count16 = plan.count16;
+  block.bytes.assign(static_cast<std::size_t>(mxm::sample_block_bytes(block.count8, block.count16)), 0);
   block.placements.resize(song.instruments.size());
-  std::uint32_t next8 = 0;
-  std::uint32_t next16 = block.count8;
   for (std::size_t i = 0; i < song.instruments.size(); ++i) {
-    for (const MxmSampleData& sample : song.instruments[i].samples) {
-      const std::uint32_t length = static_cast<std::uint32_t>(sample.values.size());
-      if (sample.sixteen_bit) {
-        // The card's 16-bit addressing wraps inside a 256 KB bank.
-        if ((next16 >> 18) != ((next16 + 2 * length) >> 18) && length > 0)
-          return "16-bit sample crosses a 256 KB bank of card memory";
-        block.placements[i].push_back(place(sample, next16));
-        for (std::uint32_t v = 0; v < length; ++v)
-          store_u16(block.bytes.data() + next16 + 2 * v, static_cast<std::uint16_t>(sample.values[v]));
-        next16 += 2 * length;
-      } else {
-        block.placements[i].push_back(place(sample, next8));
-        for (std::uint32_t v = 0; v < length; ++v) block.bytes[next8 + v] = static_cast<std::uint8_t>(sample.values[v]);
-        next8 += length;
+    for (std::size_t s = 0; s < song.instruments[i].samples.size(); ++s) {
+      const MxmSampleData& sample = song.instruments[i].samples[s];
+      const std::uint32_t first = plan.first_byte[i][s];
+      block.placements[i].push_back(place(sample, first));
+      for (std::size_t v = 0; v < sample.values.size(); ++v) {
+        if (sample.sixteen_bit) store_u16(block.bytes.data() + first + 2 * v, static_cast<std::uint16_t>(sample.values[v]));
+        else block.bytes[first + v] = static_cast<std::uint8_t>(sample.values[v]);
       }
     }
   }
@@ -259,6 +300,12 @@ void write_instrument(std::vector<std::uint8_t>& out, std::size_t i, const MxmIn
 }
 
 }  // namespace
+
+std::string sample_fit_fault(const MxmSong& song, std::uint64_t& block_bytes) {
+  const SamplePlan plan = plan_samples(song);
+  block_bytes = mxm::sample_block_bytes(plan.count8, plan.count16);
+  return plan.error;
+}
 
 MxmWriteResult write_mxm(const MxmSong& song) {
   MxmWriteResult result;

@@ -94,7 +94,12 @@ inline constexpr std::int32_t amiga_pitch_high = 438272;
 struct MxmWriteResult {
   std::vector<std::uint8_t> bytes;  // empty when refused
   std::string error;                // one line naming what the format cannot hold
+  std::vector<std::string> notes;   // one line each on what a conversion changed to fit
 };
+
+// Empty when the song's samples fit the card's memory, else why not; block_bytes is what the
+// sample block takes as the writer lays it out (16-bit samples never cross a 256 KB bank).
+std::string sample_fit_fault(const MxmSong& song, std::uint64_t& block_bytes);
 
 // Lays the song out as the stored files are: header, instruments, patterns, sample block (8-bit
 // values, then 16-bit ones, each part padded with zeros so the block is whole 16-byte units).

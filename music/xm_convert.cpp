@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "music/mxm_format.h"
+#include "music/sample_fit.h"
 #include "platform/integer.h"
 
 namespace music {
@@ -72,11 +73,14 @@ MxmEnvelopeData read_envelope(Reader& r, std::size_t points_at, std::uint8_t cou
 }
 
 // Pattern cells: a byte with bit 7 set says which of note, instrument, volume, effect and
-// parameter follow; otherwise it is the note and all four follow.
-std::string read_pattern(Reader& r, std::size_t at, std::uint32_t channels, MxmPatternData& pattern, std::size_t& next) {
+// parameter follow; otherwise it is the note and all four follow. Version 1.02 stores the row
+// count in one byte, less one, and the packed size right after it.
+std::string read_pattern(Reader& r, std::size_t at, std::uint32_t channels, std::uint16_t version,
+                         MxmPatternData& pattern, std::size_t& next) {
   const std::uint32_t header = r.u32(at);
-  std::uint32_t rows = r.u16(at + 5);
-  const std::uint32_t packed = r.u16(at + 7);
+  const bool short_header = version <= 0x0102;
+  std::uint32_t rows = short_header ? r.u8(at + 5) + 1u : r.u16(at + 5);
+  const std::uint32_t packed = r.u16(at + (short_header ? 6 : 7));
   if (r.short_read) return "pattern header cut short";
   if (rows == 0) rows = 64;
   if (rows > 256) return "pattern with more than 256 rows";
@@ -113,34 +117,67 @@ std::string read_pattern(Reader& r, std::size_t at, std::uint32_t channels, MxmP
   return {};
 }
 
-// Sample data is delta-coded in the XM file, 8- or 16-bit; a file cut short inside its last
-// sample gets zeros for the missing values.
-std::vector<std::int16_t> read_sample_values(Reader& r, std::size_t at, std::uint32_t values, bool sixteen_bit) {
-  std::vector<std::int16_t> out(values);
+// One sample as its header describes it and where its data lies.
+struct SampleSource {
+  std::uint32_t values = 0;  // as the header counts them
+  bool sixteen_bit = false;
+  bool adpcm = false;        // 4-bit indices into a table of 16 deltas, two a byte, low half first
+  std::size_t stored_bytes() const {
+    if (adpcm) return 16 + (std::size_t{values} + 1) / 2;
+    return sixteen_bit ? 2 * std::size_t{values} : values;
+  }
+};
+
+// Sample data is delta-coded in the XM file, 8- or 16-bit, or packed as ADPCM. A sample cut short
+// by the file's end keeps the values the file holds (at least one, silent when there are none).
+std::vector<std::int16_t> read_sample_values(Reader& r, std::size_t at, const SampleSource& source) {
+  const std::size_t left = at < r.bytes ? r.bytes - at : 0;
+  std::size_t values = source.values;
+  if (source.adpcm) values = std::min(values, left > 16 ? 2 * (left - 16) : 0);
+  else values = std::min(values, source.sixteen_bit ? left / 2 : left);
+  std::vector<std::int16_t> out(std::max<std::size_t>(values, 1), 0);
   std::uint16_t sum = 0;
-  for (std::uint32_t i = 0; i < values; ++i) {
-    const std::size_t where = at + (sixteen_bit ? 2 * std::size_t{i} : i);
-    if (where + (sixteen_bit ? 1 : 0) >= r.bytes) break;
-    if (sixteen_bit) {
-      sum = static_cast<std::uint16_t>(sum + r.u16(where));
+  for (std::size_t i = 0; i < values; ++i) {
+    if (source.adpcm) {
+      const std::uint8_t packed = r.data[at + 16 + i / 2];
+      const std::uint8_t index = (i & 1) ? packed >> 4 : packed & 15;
+      sum = static_cast<std::uint8_t>(sum + r.data[at + index]);
+      out[i] = static_cast<std::int8_t>(sum);
+    } else if (source.sixteen_bit) {
+      sum = static_cast<std::uint16_t>(sum + r.u16(at + 2 * i));
       out[i] = static_cast<std::int16_t>(sum);
     } else {
-      sum = static_cast<std::uint8_t>(sum + r.u8(where));
+      sum = static_cast<std::uint8_t>(sum + r.data[at + i]);
       out[i] = static_cast<std::int8_t>(sum);
     }
   }
   return out;
 }
 
-std::string read_instrument(Reader& r, std::size_t at, MxmInstrumentData& instrument, std::size_t& next) {
+// An instrument's header and its sample headers; the sample data comes right after them from
+// version 1.04 on, after all the patterns before it.
+struct InstrumentRead {
+  MxmInstrumentData instrument;
+  std::vector<SampleSource> sources;
+  std::string error;
+  bool cut_short = false;  // the file ends inside these headers
+  std::size_t next = 0;    // where the sample data (or the next instrument) starts
+};
+
+InstrumentRead read_instrument_headers(Reader& r, std::size_t at) {
+  InstrumentRead read;
+  MxmInstrumentData& instrument = read.instrument;
   const std::uint32_t header = r.u32(at);
   const std::uint16_t samples = header >= 29 ? r.u16(at + ins_samples_at) : 0;
-  if (r.short_read) return "instrument header cut short";
-  if (header < 4) return "instrument header too small";
-  if (samples > 256) return "instrument with more than 256 samples";
-  next = at + header;
-  if (samples == 0) return {};
-  if (header < ins_full_header) return "instrument header too small for its samples";
+  read.next = at + header;
+  if (r.short_read || (samples > 0 && at + header > r.bytes)) {
+    read.cut_short = true;
+    return read;
+  }
+  if (header < 4) read.error = "instrument header too small";
+  else if (samples > 256) read.error = "instrument with more than 256 samples";
+  else if (samples > 0 && header < ins_full_header) read.error = "instrument header too small for its samples";
+  if (!read.error.empty() || samples == 0) return read;
 
   for (int n = 0; n < 96; ++n) instrument.note_to_sample[n] = r.u8(at + ins_note_map_at + n);
   const std::uint8_t volume_type = r.u8(at + ins_volume_type_at);
@@ -158,50 +195,60 @@ std::string read_instrument(Reader& r, std::size_t at, MxmInstrumentData& instru
 
   std::uint32_t sample_header = r.u32(at + ins_sample_header_size_at);
   if (sample_header < 40) sample_header = 40;
-  struct Header {
-    std::uint32_t length, loop_start, loop_length;
-    std::uint8_t type;
-  };
-  std::vector<Header> headers;
   std::size_t h = at + header;
   for (std::uint16_t s = 0; s < samples; ++s, h += sample_header) {
     MxmSampleData sample;
-    Header x{r.u32(h), r.u32(h + 4), r.u32(h + 8), r.u8(h + 14)};
-    if (r.u8(h + 17) == 0xAD) return "ADPCM-packed samples";
+    const std::uint32_t length = r.u32(h);
+    const std::uint32_t loop_start_bytes = r.u32(h + 4);
+    const std::uint32_t loop_length_bytes = r.u32(h + 8);
+    const std::uint8_t type = r.u8(h + 14);
+    SampleSource source;
+    source.sixteen_bit = (type & 0x10) != 0;
+    source.adpcm = r.u8(h + 17) == 0xAD;
+    if (source.adpcm && source.sixteen_bit) {
+      read.error = "ADPCM-packed 16-bit sample (the packing is for 8-bit samples only)";
+      return read;
+    }
+    const std::uint32_t unit = source.sixteen_bit ? 2 : 1;
+    source.values = length / unit;
+    sample.sixteen_bit = source.sixteen_bit;
     sample.volume = std::min<std::uint8_t>(r.u8(h + 12), 64);
     const auto finetune = static_cast<std::int8_t>(r.u8(h + 13));
     sample.panning = r.u8(h + 15);
     const auto relative_note = static_cast<std::int8_t>(r.u8(h + 16));
     sample.pitch_offset = static_cast<std::int16_t>(relative_note * 256 + finetune * 2);
-    sample.sixteen_bit = (x.type & 0x10) != 0;
-    const std::uint32_t unit = sample.sixteen_bit ? 2 : 1;
-    const std::uint32_t values = x.length / unit;
-    if (values > mxm::card_memory_bytes) return "sample larger than the card's memory";
-    const std::uint32_t loop_start = std::min(x.loop_start / unit, values);
-    const std::uint32_t loop_length = std::min(x.loop_length / unit, values - loop_start);
-    if ((x.type & 3) != 0 && loop_length > 0) {
-      sample.loop = (x.type & 2) ? MxmLoop::ping_pong : MxmLoop::forward;
+    const std::uint32_t loop_start = std::min(loop_start_bytes / unit, source.values);
+    const std::uint32_t loop_length = std::min(loop_length_bytes / unit, source.values - loop_start);
+    if ((type & 3) != 0 && loop_length > 0) {
+      sample.loop = (type & 2) ? MxmLoop::ping_pong : MxmLoop::forward;
       sample.loop_start = loop_start;
       sample.loop_length = loop_length;
     }
-    headers.push_back(x);
+    read.sources.push_back(source);
     instrument.samples.push_back(sample);
   }
-  if (r.short_read) return "sample header cut short";
-  std::size_t data = h;
-  for (std::size_t s = 0; s < instrument.samples.size(); ++s) {
+  read.next = h;
+  if (r.short_read) read.cut_short = true;
+  return read;
+}
+
+// Reads the instrument's sample data from at on; returns where it ends. Sets cut_short when the
+// file ends before the data does.
+std::size_t read_instrument_samples(Reader& r, std::size_t at, InstrumentRead& read, bool& cut_short) {
+  MxmInstrumentData& instrument = read.instrument;
+  for (std::size_t s = 0; s < read.sources.size(); ++s) {
     MxmSampleData& sample = instrument.samples[s];
-    const std::uint32_t unit = sample.sixteen_bit ? 2 : 1;
-    sample.values = read_sample_values(r, data, headers[s].length / unit, sample.sixteen_bit);
-    data += headers[s].length;
+    const SampleSource& source = read.sources[s];
+    sample.values = read_sample_values(r, at, source);
+    if (source.values > 0 && at + source.stored_bytes() > r.bytes) cut_short = true;
+    at += source.stored_bytes();
     // An empty sample plays silence: one zero value.
-    if (sample.values.empty()) {
-      sample.values = {0};
+    if (source.values == 0) {
       sample.loop = MxmLoop::none;
       sample.volume = 0;
     }
+    clamp_loop_to_values(sample);
   }
-  next = data;
   // A note mapped to a sample the instrument lacks is silent: give it a silent sample.
   const std::uint8_t count = static_cast<std::uint8_t>(std::min<std::size_t>(instrument.samples.size(), 255));
   bool missing = false;
@@ -210,13 +257,13 @@ std::string read_instrument(Reader& r, std::size_t at, MxmInstrumentData& instru
       s = count;
       missing = true;
     }
-  if (missing) {
+  if (missing && count > 0) {
     MxmSampleData silent;
     silent.values = {0};
     silent.volume = 0;
     instrument.samples.push_back(silent);
   }
-  return {};
+  return at;
 }
 
 }  // namespace
@@ -228,8 +275,9 @@ XmConversion convert_xm(const std::uint8_t* xm, std::size_t bytes) {
     out.error = "not an XM module";
     return out;
   }
-  if (r.u16(58) < 0x0104) {
-    out.error = "XM versions before 1.04 are not supported";
+  const std::uint16_t version = r.u16(58);
+  if (version < 0x0102) {
+    out.error = "XM versions before 1.02 are not supported";
     return out;
   }
   const std::uint32_t header = r.u32(60);
@@ -262,14 +310,44 @@ XmConversion convert_xm(const std::uint8_t* xm, std::size_t bytes) {
     highest_order = std::max<std::uint32_t>(highest_order, song.orders.back());
   }
 
+  // From version 1.04 on the patterns come first and each instrument's sample data follows its
+  // headers; before it the instruments' headers come first, then the patterns, then all the
+  // sample data in instrument order.
+  const bool data_last = version < 0x0104;
   std::size_t at = 60 + std::size_t{header};
-  for (std::uint16_t p = 0; p < patterns; ++p) {
-    MxmPatternData pattern;
-    std::size_t next = at;
-    out.error = read_pattern(r, at, channels, pattern, next);
-    if (!out.error.empty()) return out;
-    song.patterns.push_back(std::move(pattern));
-    at = next;
+  auto read_patterns = [&] {
+    for (std::uint16_t p = 0; p < patterns; ++p) {
+      MxmPatternData pattern;
+      std::size_t next = at;
+      out.error = read_pattern(r, at, channels, version, pattern, next);
+      if (!out.error.empty()) return false;
+      song.patterns.push_back(std::move(pattern));
+      at = next;
+    }
+    return true;
+  };
+  if (!data_last && !read_patterns()) return out;
+
+  std::vector<InstrumentRead> reads;
+  bool samples_cut_short = false;
+  std::uint16_t cut_at = instruments;  // the first instrument the file's end cuts short
+  for (std::uint16_t i = 0; i < instruments && cut_at == instruments; ++i) {
+    InstrumentRead read = read_instrument_headers(r, at);
+    if (!read.error.empty()) {
+      out.error = read.error;
+      return out;
+    }
+    if (read.cut_short) {
+      cut_at = i;
+      break;
+    }
+    at = read.next;
+    if (!data_last) at = read_instrument_samples(r, at, read, samples_cut_short);
+    reads.push_back(std::move(read));
+  }
+  if (data_last && cut_at == instruments) {
+    if (!read_patterns()) return out;
+    for (InstrumentRead& read : reads) at = read_instrument_samples(r, at, read, samples_cut_short);
   }
   // Orders naming patterns the file lacks play an empty pattern of 64 rows.
   while (song.patterns.size() <= highest_order) {
@@ -277,21 +355,26 @@ XmConversion convert_xm(const std::uint8_t* xm, std::size_t bytes) {
     empty.rows = 64;
     song.patterns.push_back(empty);
   }
-  for (std::uint16_t i = 0; i < instruments; ++i) {
-    MxmInstrumentData instrument;
-    std::size_t next = at;
-    out.error = read_instrument(r, at, instrument, next);
-    if (!out.error.empty()) return out;
-    song.instruments.push_back(std::move(instrument));
-    at = next;
+  for (InstrumentRead& read : reads) song.instruments.push_back(std::move(read.instrument));
+  if (cut_at < instruments) {
+    song.instruments.resize(instruments);
+    out.notes.push_back(cut_at + 1 == instruments
+                            ? "the file ends inside the last instrument's header: instrument " +
+                                  std::to_string(instruments) + " is silent"
+                            : "the file ends inside instrument " + std::to_string(cut_at + 1) + "'s header: instruments " +
+                                  std::to_string(cut_at + 1) + " to " + std::to_string(instruments) + " are silent");
   }
+  if (samples_cut_short) out.notes.push_back("the file ends inside the sample data: the samples stop where it ends");
+  for (std::string& note : fit_samples_to_card(song)) out.notes.push_back(std::move(note));
   return out;
 }
 
 MxmWriteResult xm_to_mxm(const std::uint8_t* xm, std::size_t bytes) {
   XmConversion conversion = convert_xm(xm, bytes);
-  if (!conversion.error.empty()) return MxmWriteResult{{}, conversion.error};
-  return write_mxm(conversion.song);
+  if (!conversion.error.empty()) return MxmWriteResult{{}, conversion.error, {}};
+  MxmWriteResult result = write_mxm(conversion.song);
+  if (result.error.empty()) result.notes = std::move(conversion.notes);
+  return result;
 }
 
 }  // namespace music

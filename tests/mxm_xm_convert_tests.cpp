@@ -275,7 +275,7 @@ TEST(XmConvert, RefusesWhatItCannotCarryWithOneLine) {
   };
   const Case cases[] = {
       {"not an XM module", [](auto& x) { x[0] = 'e'; }},
-      {"versions before 1.04", [](auto& x) { x[58] = 3; }},
+      {"versions before 1.02", [](auto& x) { x[58] = 1; }},
       {"channel count", [](auto& x) { x[68] = 33; }},
       {"song length", [](auto& x) { x[64] = 0; }},
       {"initial tempo", [](auto& x) { x[78] = 20; }},

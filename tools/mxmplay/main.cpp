@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mxmplay: %s: %s\n", command.file.c_str(), file.error.c_str());
     return 1;
   }
+  for (const std::string& note : file.notes) std::fprintf(stderr, "mxmplay: %s: %s\n", command.file.c_str(), note.c_str());
   // The render goes to a file beside OUT and takes OUT's name once it is whole, so a module that
   // does not play leaves an existing OUT as it was.
   const std::string partial_wav = command.wav.empty() ? "" : command.wav + ".partial";

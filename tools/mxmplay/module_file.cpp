@@ -37,6 +37,7 @@ ModuleFile read_module_file(const std::string& path) {
   music::MxmWriteResult converted = music::xm_to_mxm(bytes.data(), bytes.size());
   if (!converted.error.empty()) file.error = "cannot convert the XM module: " + converted.error;
   else file.bytes = std::move(converted.bytes);
+  file.notes = std::move(converted.notes);
   return file;
 }
 

@@ -10,6 +10,7 @@ namespace mxmplay {
 struct ModuleFile {
   std::vector<std::uint8_t> bytes;  // an MXM image; empty when the file could not be taken
   std::string error;                // one line: why not
+  std::vector<std::string> notes;   // what converting an XM module changed, a line each
 };
 
 // XM modules are told by their signature, not by their name, so a renamed file still plays.

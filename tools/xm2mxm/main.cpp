@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     std::cerr << "xm2mxm: " << in_name << ": " << result.error << "\n";
     return 1;
   }
+  for (const std::string& note : result.notes) std::cerr << "xm2mxm: " << in_name << ": " << note << "\n";
   std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
   out.close();
