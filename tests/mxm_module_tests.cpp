@@ -87,6 +87,22 @@ TEST(MxmWriter, SixteenBitSamplesAreAddressedInValuesAfterThe8BitPart) {
   EXPECT_EQ(load_u32(&bytes[mxm::sample16_count_at]), 8u);
 }
 
+// The card's 16-bit addresses wrap inside a 256 KB bank: a sample that would cross a bank's end
+// starts the next bank.
+TEST(MxmWriter, ASixteenBitSampleThatWouldCrossABankStartsTheNext) {
+  MxmSong song = music_test::one_channel_song(std::vector<MxmCell>(1));
+  MxmSampleData wide;
+  wide.sixteen_bit = true;
+  wide.values.assign(100000, 1000);
+  song.instruments[0].samples.push_back(wide);  // bytes 64 to 200064
+  song.instruments[0].samples.push_back(wide);  // would end past byte 262144
+  const std::vector<std::uint8_t> bytes = written(song);
+  const std::uint8_t* records = &bytes[load_u32(&bytes[mxm::instrument_table_at]) + mxm::instrument_bytes];
+  EXPECT_EQ(mxm::load_u24(records + mxm::sample_bytes + mxm::sample_start_at), 32u);
+  EXPECT_EQ(mxm::load_u24(records + 2 * mxm::sample_bytes + mxm::sample_start_at), mxm::address16_from_byte(1u << 18));
+  EXPECT_EQ(find_module_fault(bytes.data(), static_cast<std::uint32_t>(bytes.size())), nullptr);
+}
+
 // The card reads the value after a loop's end; a 16-bit loop that ends where the values end, with
 // a count that needs no padding, must still leave that value inside the block.
 TEST(MxmWriter, EveryLoopedSixteenBitSampleItWritesIsOneThePlayerTakes) {

@@ -38,11 +38,18 @@ struct XmBuilder {
 };
 
 struct XmSample {
+  explicit XmSample(std::vector<int> v = {}, bool wide = false, int loop = 0, std::uint32_t start = 0,
+                    std::uint32_t length = 0)
+      : values(std::move(v)), sixteen_bit(wide), loop_type(loop), loop_start(start), loop_length(length) {}
   std::vector<int> values;
   bool sixteen_bit = false;
   int loop_type = 0;  // 0 none, 1 forward, 2 ping-pong
   std::uint32_t loop_start = 0, loop_length = 0;  // in values
   int volume = 64, finetune = 0, panning = 128, relative_note = 0;
+  // ADPCM-packed instead of delta-coded: the 16 deltas, then the 4-bit indices, two a byte, low
+  // half first (values then only gives the count).
+  std::vector<int> adpcm_table;
+  std::vector<int> adpcm_indices;
 };
 
 struct XmInstrument {
@@ -53,14 +60,78 @@ struct XmInstrument {
   int note_map_all = 0;
 };
 
+void write_instrument_headers(XmBuilder& b, const XmInstrument& ins) {
+  b.u32(263);
+  b.text("ins", 22);
+  b.u8(0);
+  b.u16(static_cast<int>(ins.samples.size()));
+  b.u32(40);
+  for (int n = 0; n < 96; ++n) b.u8(ins.note_map_all > 0 && n >= 48 ? ins.note_map_all : 0);
+  for (int p = 0; p < 12; ++p) {
+    const bool used = p < static_cast<int>(ins.volume_points.size());
+    b.u16(used ? ins.volume_points[p].first : 0);
+    b.u16(used ? ins.volume_points[p].second : 0);
+  }
+  for (int p = 0; p < 12; ++p) b.u32(0);
+  b.u8(static_cast<int>(ins.volume_points.size()));
+  b.u8(0);
+  b.u8(ins.sustain);
+  b.u8(ins.loop_start);
+  b.u8(ins.loop_end);
+  b.u8(0);
+  b.u8(0);
+  b.u8(0);
+  b.u8(ins.volume_type);
+  b.u8(0);
+  b.u8(ins.vibrato_type);
+  b.u8(ins.sweep);
+  b.u8(ins.depth);
+  b.u8(ins.rate);
+  b.u16(ins.fadeout);
+  b.text("", 263 - 241);
+  for (const XmSample& s : ins.samples) {
+    const std::uint32_t unit = s.sixteen_bit ? 2 : 1;
+    b.u32(static_cast<std::uint32_t>(s.values.size()) * unit);
+    b.u32(s.loop_start * unit);
+    b.u32(s.loop_length * unit);
+    b.u8(s.volume);
+    b.u8(s.finetune & 0xFF);
+    b.u8(s.loop_type | (s.sixteen_bit ? 0x10 : 0));
+    b.u8(s.panning);
+    b.u8(s.relative_note & 0xFF);
+    b.u8(s.adpcm_table.empty() ? 0 : 0xAD);
+    b.text("smp", 22);
+  }
+}
+
+void write_sample_data(XmBuilder& b, const XmInstrument& ins) {
+  for (const XmSample& s : ins.samples) {
+    if (!s.adpcm_table.empty()) {
+      for (int d : s.adpcm_table) b.u8(d & 0xFF);
+      for (std::size_t i = 0; i < s.adpcm_indices.size(); i += 2)
+        b.u8(s.adpcm_indices[i] | (i + 1 < s.adpcm_indices.size() ? s.adpcm_indices[i + 1] << 4 : 0));
+      continue;
+    }
+    int previous = 0;
+    for (int v : s.values) {
+      if (s.sixteen_bit) b.u16((v - previous) & 0xFFFF);
+      else b.u8((v - previous) & 0xFF);
+      previous = v;
+    }
+  }
+}
+
+// An XM file of one pattern, in the layout of its version: from 1.04 on the patterns come first
+// and each instrument's sample data follows its headers; 1.02 and 1.03 put the instruments' headers
+// first and all sample data last, and 1.02 keeps a pattern's row count, less one, in one byte.
 std::vector<std::uint8_t> make_xm(int channels, bool linear, const std::vector<std::vector<std::array<int, 5>>>& rows,
-                                  const std::vector<XmInstrument>& instruments) {
+                                  const std::vector<XmInstrument>& instruments, int version = 0x0104) {
   XmBuilder b;
   b.text("Extended Module: ", 17);
   b.text("test", 20);
   b.u8(0x1A);
   b.text("builder", 20);
-  b.u16(0x0104);
+  b.u16(version);
   b.u32(276);
   b.u16(1);  // song length
   b.u16(0);  // restart
@@ -76,63 +147,40 @@ std::vector<std::uint8_t> make_xm(int channels, bool linear, const std::vector<s
   for (const auto& row : rows)
     for (const auto& cell : row)
       for (int v : cell) data.push_back(static_cast<std::uint8_t>(v));
-  b.u32(9);
-  b.u8(0);
-  b.u16(static_cast<int>(rows.size()));
-  b.u16(static_cast<int>(data.size()));
-  b.out.insert(b.out.end(), data.begin(), data.end());
-  for (const XmInstrument& ins : instruments) {
-    b.u32(263);
-    b.text("ins", 22);
-    b.u8(0);
-    b.u16(static_cast<int>(ins.samples.size()));
-    b.u32(40);
-    for (int n = 0; n < 96; ++n) b.u8(ins.note_map_all > 0 && n >= 48 ? ins.note_map_all : 0);
-    for (int p = 0; p < 12; ++p) {
-      const bool used = p < static_cast<int>(ins.volume_points.size());
-      b.u16(used ? ins.volume_points[p].first : 0);
-      b.u16(used ? ins.volume_points[p].second : 0);
+  XmBuilder pattern;
+  if (version == 0x0102) {
+    pattern.u32(8);
+    pattern.u8(0);
+    pattern.u8(static_cast<int>(rows.size()) - 1);
+  } else {
+    pattern.u32(9);
+    pattern.u8(0);
+    pattern.u16(static_cast<int>(rows.size()));
+  }
+  pattern.u16(static_cast<int>(data.size()));
+  pattern.out.insert(pattern.out.end(), data.begin(), data.end());
+  if (version >= 0x0104) {
+    b.out.insert(b.out.end(), pattern.out.begin(), pattern.out.end());
+    for (const XmInstrument& ins : instruments) {
+      write_instrument_headers(b, ins);
+      write_sample_data(b, ins);
     }
-    for (int p = 0; p < 12; ++p) b.u32(0);
-    b.u8(static_cast<int>(ins.volume_points.size()));
-    b.u8(0);
-    b.u8(ins.sustain);
-    b.u8(ins.loop_start);
-    b.u8(ins.loop_end);
-    b.u8(0);
-    b.u8(0);
-    b.u8(0);
-    b.u8(ins.volume_type);
-    b.u8(0);
-    b.u8(ins.vibrato_type);
-    b.u8(ins.sweep);
-    b.u8(ins.depth);
-    b.u8(ins.rate);
-    b.u16(ins.fadeout);
-    b.text("", 263 - 241);
-    for (const XmSample& s : ins.samples) {
-      const std::uint32_t unit = s.sixteen_bit ? 2 : 1;
-      b.u32(static_cast<std::uint32_t>(s.values.size()) * unit);
-      b.u32(s.loop_start * unit);
-      b.u32(s.loop_length * unit);
-      b.u8(s.volume);
-      b.u8(s.finetune & 0xFF);
-      b.u8(s.loop_type | (s.sixteen_bit ? 0x10 : 0));
-      b.u8(s.panning);
-      b.u8(s.relative_note & 0xFF);
-      b.u8(0);
-      b.text("smp", 22);
-    }
-    for (const XmSample& s : ins.samples) {
-      int previous = 0;
-      for (int v : s.values) {
-        if (s.sixteen_bit) b.u16((v - previous) & 0xFFFF);
-        else b.u8((v - previous) & 0xFF);
-        previous = v;
-      }
-    }
+  } else {
+    for (const XmInstrument& ins : instruments) write_instrument_headers(b, ins);
+    b.out.insert(b.out.end(), pattern.out.begin(), pattern.out.end());
+    for (const XmInstrument& ins : instruments) write_sample_data(b, ins);
   }
   return b.out;
+}
+
+std::vector<int> ramp(int count, int step) {
+  std::vector<int> values(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] = (i * step) % 200 - 100;
+  return values;
+}
+
+bool loads(const std::vector<std::uint8_t>& module) {
+  return find_module_fault(module.data(), static_cast<std::uint32_t>(module.size())) == nullptr;
 }
 
 TEST(XmConvert, CarriesHeaderPatternsAndEffects) {
@@ -291,6 +339,133 @@ TEST(XmConvert, RefusesWhatItCannotCarryWithOneLine) {
   }
 }
 
+// 1.02 and 1.03 lay the file out differently; the module written from each is the one 1.04 gives.
+TEST(XmConvert, Versions102And103GiveTheSameModuleAs104) {
+  XmInstrument first;
+  first.note_map_all = 1;
+  first.samples = {XmSample(ramp(40, 7)), XmSample(ramp(9, 3), true, 1, 2, 5)};
+  XmInstrument second;
+  second.samples = {XmSample(ramp(33, 11), false, 2, 0, 33)};
+  const std::vector<std::vector<std::array<int, 5>>> rows = {
+      {{{49, 1, 0x30, 0x0F, 3}}, {{0, 0, 0, 0, 0}}},
+      {{{0, 0, 0, 0, 0}}, {{61, 2, 0, 0, 0}}},
+      {{{97, 0, 0, 0, 0}}, {{0, 0, 0x40, 0x0A, 2}}}};
+  const std::vector<std::uint8_t> newest = make_xm(2, true, rows, {first, second});
+  const MxmWriteResult reference = xm_to_mxm(newest.data(), newest.size());
+  ASSERT_EQ(reference.error, "");
+  ASSERT_TRUE(loads(reference.bytes));
+  for (int version : {0x0102, 0x0103}) {
+    const std::vector<std::uint8_t> xm = make_xm(2, true, rows, {first, second}, version);
+    const MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+    EXPECT_EQ(written.error, "") << std::hex << version;
+    EXPECT_TRUE(written.bytes == reference.bytes) << "version " << std::hex << version;
+    EXPECT_TRUE(written.notes.empty()) << std::hex << version;
+  }
+}
+
+// ModPlug's packing: 16 deltas, then 4-bit indices into them, two a byte, low half first. The next
+// sample's data starts after the packed bytes, the odd count leaving half a byte unused.
+TEST(XmConvert, UnpacksAdpcmSamples) {
+  XmSample packed(std::vector<int>(5));
+  packed.adpcm_table = {0, 1, -1, 2, -2, 4, -4, 8, -8, 16, -16, 32, -32, 64, -64, 127};
+  packed.adpcm_indices = {1, 1, 9, 10, 15};  // +1 +1 +16 -16 +127: the sum wraps as a byte
+  XmInstrument ins;
+  ins.samples = {packed, XmSample({5, -5, 7})};
+  const std::vector<std::uint8_t> xm = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins});
+  const XmConversion c = convert_xm(xm.data(), xm.size());
+  ASSERT_EQ(c.error, "");
+  ASSERT_EQ(c.song.instruments[0].samples.size(), 2u);
+  EXPECT_EQ(c.song.instruments[0].samples[0].values, (std::vector<std::int16_t>{1, 2, 18, 2, -127}));
+  EXPECT_EQ(c.song.instruments[0].samples[1].values, (std::vector<std::int16_t>{5, -5, 7}));
+  const MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+  ASSERT_EQ(written.error, "");
+  EXPECT_TRUE(loads(written.bytes));
+
+  // The packing is for 8-bit samples; a 16-bit one so marked is refused by name.
+  ins.samples[0].sixteen_bit = true;
+  const std::vector<std::uint8_t> wide = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins});
+  EXPECT_NE(xm_to_mxm(wide.data(), wide.size()).error.find("ADPCM-packed 16-bit"), std::string::npos);
+}
+
+// A file that ends early still converts when what is missing is the last instrument's header or
+// the end of its samples; one line says what is silent.
+TEST(XmConvert, AFileCutShortInItsLastInstrumentStillConverts) {
+  XmInstrument ins;
+  ins.samples = {XmSample(ramp(20, 5))};
+  const std::vector<std::uint8_t> one = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins});
+  const std::vector<std::uint8_t> two = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins, ins});
+  const std::size_t second = one.size();  // where the second instrument's header starts
+  struct Case {
+    std::size_t bytes;
+    const char* note;
+    std::size_t second_samples;
+  };
+  const Case cases[] = {
+      {second + 2, "instrument 2 is silent", 0},          // inside its header's size
+      {second + 100, "instrument 2 is silent", 0},        // inside its header
+      {second + 263 + 10, "instrument 2 is silent", 0},   // inside its sample header
+      {two.size() - 5, "the samples stop where it ends", 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> xm(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(c.bytes));
+    const XmConversion conversion = convert_xm(xm.data(), xm.size());
+    ASSERT_EQ(conversion.error, "") << c.bytes;
+    ASSERT_EQ(conversion.song.instruments.size(), 2u);
+    EXPECT_EQ(conversion.song.instruments[1].samples.size(), c.second_samples) << c.bytes;
+    if (c.second_samples > 0) {
+      EXPECT_EQ(conversion.song.instruments[1].samples[0].values.size(), 15u);
+    }
+    ASSERT_EQ(conversion.notes.size(), 1u) << c.bytes;
+    EXPECT_NE(conversion.notes[0].find(c.note), std::string::npos) << conversion.notes[0];
+    const MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+    EXPECT_TRUE(loads(written.bytes)) << c.bytes;
+  }
+}
+
+// 1.2 MB of 8-bit samples: the long one is played from half its values an octave lower, the
+// short ones stay as they are.
+TEST(XmConvert, SamplesTheCardCannotHoldAreFittedWithALineSayingSo) {
+  XmInstrument loop;
+  loop.samples = {XmSample(ramp(64, 9), false, 1, 0, 64)};
+  XmInstrument voice;
+  voice.samples = {XmSample(ramp(1200000, 3))};
+  const std::vector<std::uint8_t> xm = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {loop, voice});
+  const XmConversion c = convert_xm(xm.data(), xm.size());
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.song.instruments[0].samples[0].values.size(), 64u);
+  EXPECT_EQ(c.song.instruments[1].samples[0].values.size(), 600000u);
+  EXPECT_EQ(c.song.instruments[1].samples[0].pitch_offset, -12 * 256);
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_NE(c.notes[0].find("down-sampled to fit the card's 1 MB: instrument 2 sample 1 at 1/2"), std::string::npos)
+      << c.notes[0];
+  const MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+  ASSERT_EQ(written.error, "");
+  EXPECT_EQ(written.notes, c.notes);
+  EXPECT_TRUE(loads(written.bytes));
+}
+
+// Every module of the public XM test suite converts into one the player takes.
+TEST(XmConvert, EveryModuleOfThePublicSuiteConvertsAndLoads) {
+  const std::filesystem::path suite = std::filesystem::path(ZEPHYRA_SHARED_DIR) / "xm-tests";
+  if (!std::filesystem::is_directory(suite)) GTEST_SKIP() << suite << " is absent: no XM suite to convert";
+  int modules = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(suite)) {
+    if (entry.path().extension() != ".xm") continue;
+    ++modules;
+    const std::vector<std::uint8_t> xm = test_support::read_file(entry.path().string());
+    MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+    ASSERT_EQ(written.error, "") << entry.path().filename();
+    music_test::CardMachine machine;
+    music_test::FakeScheduler scheduler;
+    PlayerState state;
+    EXPECT_EQ(player_load(state, machine, scheduler, written.bytes.data(), static_cast<std::uint32_t>(written.bytes.size()),
+                          entry.path().filename().string(), 65536, find_card),
+              1)
+        << entry.path().filename() << ": " << machine.console;
+  }
+  EXPECT_GT(modules, 0) << suite << " holds no .xm file";
+}
+
 TEST(Xm2mxmTool, ExitsWith0On1ErrorsAnd2OnAWrongCommandLine) {
   const std::filesystem::path tool = std::filesystem::path(ZEPHYRA_BINARY_DIR) / "tools" / "xm2mxm" / "xm2mxm";
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not built";
@@ -310,6 +485,13 @@ TEST(Xm2mxmTool, ExitsWith0On1ErrorsAnd2OnAWrongCommandLine) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/bad.mxm"));
   EXPECT_EQ(run(dir + "/missing.xm " + dir + "/x.mxm"), 1);
   EXPECT_EQ(run(dir + "/in.xm"), 2);
+
+  // What a conversion changed to carry the module over is said on standard error, and it succeeds.
+  const std::vector<std::uint8_t> cut(xm.begin(), xm.end() - 1);
+  test_support::write_file(dir + "/cut.xm", cut);
+  EXPECT_EQ(run(dir + "/cut.xm " + dir + "/cut.mxm"), 0);
+  const std::vector<std::uint8_t> said = test_support::read_file(dir + "/err.txt");
+  EXPECT_NE(std::string(said.begin(), said.end()).find("cut.xm: the file ends inside the sample data"), std::string::npos);
 }
 
 }  // namespace
