@@ -12,6 +12,8 @@ namespace platform {
 
 class EmulatedSoundCard final : public SoundCardPorts {
  public:
+  explicit EmulatedSoundCard(gf1::CardOptions options = {}) : card_(options) {}
+
   void write8(std::uint16_t offset, std::uint8_t value, MachineTime t) override;
   void write16(std::uint16_t offset, std::uint16_t value, MachineTime t) override;
   std::uint8_t read8(std::uint16_t offset, MachineTime t) override;

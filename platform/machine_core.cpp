@@ -59,7 +59,9 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   }
   card_base_ = sound_card_base_port(environment_);
   if (card_base_ != 0) {
-    sound_card_ = std::make_unique<EmulatedSoundCard>();
+    gf1::CardOptions card;
+    card.gain = options.sound_gain;
+    sound_card_ = std::make_unique<EmulatedSoundCard>(card);
     card_ = sound_card_.get();
   }
   irq0_ = IrqHandler{&MachineCore::system_timer_handler, this};

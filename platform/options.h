@@ -30,6 +30,7 @@ struct Options {
   std::string trace;
   std::string dump;  // write a table to standard output and exit
   bool echo_console = true;  // the demo's console output to standard output (tests keep it quiet)
+  std::uint32_t sound_gain = 4096;  // the software card's output gain in 1/4096 (mxmplay's --gain)
   bool help = false;
   bool version = false;
 };

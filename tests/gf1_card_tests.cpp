@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdint>
 #include <vector>
 
@@ -304,6 +305,32 @@ TEST(Gf1CardOutput, SoundsOnlyWhileRunningWithTheConverterAndLineOutOn) {
     EXPECT_EQ(pcm[pcm.size() - 2] != 0, c.audible) << int{c.reset} << " " << int{c.mix_control};
     EXPECT_EQ(pcm.back(), 0);  // hard left
   }
+}
+
+// A gain scales the voices' sum before it is rounded and clamped: half the gain, half the
+// output; a sum too loud for 16 bits at the card's own level fits once turned down.
+TEST(Gf1CardOutput, AGainScalesTheSumBeforeItIsClamped) {
+  auto steady_left = [](std::uint32_t gain, int voices) {
+    CardOptions options;
+    options.gain = gain;
+    Driver d(options);
+    d.reset(14);
+    d.poke(0x100, std::vector<std::uint8_t>(64, 0x7F));
+    for (int v = 0; v < voices; ++v) {
+      d.select(v);
+      d.set8(reg::pan, 0);
+      d.play(0x100, 0x100, 0x120, voice_loop, 1024, 0xFFF0);
+    }
+    const auto pcm = d.output_until(second / 100);
+    return static_cast<int>(pcm[pcm.size() - 2]);
+  };
+  const int own = steady_left(unity_gain, 1);
+  ASSERT_GT(own, 1000);
+  EXPECT_NEAR(steady_left(unity_gain / 2, 1), own / 2, 1);
+  EXPECT_NEAR(steady_left(unity_gain / 4, 1), own / 4, 1);
+  EXPECT_EQ(steady_left(unity_gain, 14), 32767) << "fourteen loud voices clip";
+  EXPECT_NEAR(steady_left(unity_gain / 16, 14), 14 * own / 16, 2);
+  EXPECT_THROW(Card(CardOptions{44100, MixPath::fast, highest_gain + 1}), std::invalid_argument);
 }
 
 TEST(Gf1CardOutput, AResetSilencesEveryVoice) {

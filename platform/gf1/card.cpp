@@ -1,6 +1,7 @@
 #include "platform/gf1/card.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace platform::gf1 {
 
@@ -31,15 +32,24 @@ __attribute__((target_clones("avx2", "default"))) void round_to_pcm(const std::i
   }
 }
 
+// The sums scaled by a gain in 1/4096 first. The gain is below 2^16, so the product stays below
+// 2^62 and the scaled sum below 2^50, whose rounded sample still fits 32 bits.
+void round_to_pcm_with_gain(std::int64_t* sums, std::int16_t* pcm, int count, std::uint32_t gain) {
+  for (int i = 0; i < count; ++i) sums[i] = (sums[i] * static_cast<std::int64_t>(gain)) >> 12;
+  round_to_pcm(sums, pcm, count);
+}
+
 }  // namespace
 
 Card::Card(CardOptions options)
     : mix_voice_(voice_mixers[static_cast<int>(options.mix_path)]),
+      gain_(options.gain),
       memory_(memory_bytes, 0),
       accumulators_(2 * block_updates),
       frames_(2 * block_updates),
       resampler_(options.output_rate) {
   resampler_.set_input_rate(mixing_clock, static_cast<std::uint32_t>(active_voices_));
+  if (gain_ > highest_gain) throw std::invalid_argument("card gain above +20 dB");
 }
 
 void Card::write8(std::uint16_t offset, std::uint8_t value, MachineTime t) {
@@ -204,7 +214,9 @@ void Card::run_updates(std::uint64_t count) {
     if (running) {
       for (int i = 0; i < active_voices_; ++i) mix_voice_(voices_[static_cast<std::size_t>(i)], memory_.data(), accumulators_.data(), block);
     }
-    if (audible) {
+    if (audible && gain_ != unity_gain) {
+      round_to_pcm_with_gain(accumulators_.data(), frames_.data(), 2 * block, gain_);
+    } else if (audible) {
       round_to_pcm(accumulators_.data(), frames_.data(), 2 * block);
     } else {
       std::fill(frames_.begin(), frames_.begin() + 2 * block, std::int16_t{0});

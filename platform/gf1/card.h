@@ -65,14 +65,20 @@ inline constexpr int voice_count = 32;
 constexpr std::uint16_t address_high(std::uint32_t address) { return static_cast<std::uint16_t>((address >> 7) & 0x1FFF); }
 constexpr std::uint16_t address_low(std::uint32_t address) { return static_cast<std::uint16_t>(address << 9); }
 
+// The output gain in 1/4096: the card's own level is 4096. Other gains scale the voices' sum
+// before it is rounded and clamped to 16 bits, so a dense module can be played without clipping.
+inline constexpr std::uint32_t unity_gain = 4096;
+inline constexpr std::uint32_t highest_gain = 10 * unity_gain;  // +20 dB
+
 struct CardOptions {
   std::uint32_t output_rate = 44100;  // 8000 .. 384000
   MixPath mix_path = MixPath::fast;
+  std::uint32_t gain = unity_gain;    // 0 .. highest_gain
 };
 
 class Card {
  public:
-  // Throws std::invalid_argument for an output rate the card cannot make.
+  // Throws std::invalid_argument for an output rate the card cannot make or a gain above the highest.
   explicit Card(CardOptions options = {});
 
   // Port accesses at machine time t; offset is relative to the card's base port. Ports the card
@@ -114,6 +120,7 @@ class Card {
   static constexpr std::uint64_t parts_per_clock = mixing_clock;
 
   VoiceMixer mix_voice_;
+  std::uint32_t gain_;
   std::array<Voice, voice_count> voices_{};
   std::vector<std::uint8_t> memory_;
   int active_voices_ = fewest_voices;

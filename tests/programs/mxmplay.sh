@@ -33,6 +33,8 @@ expect 2 --volume 3 song.xm
 expect 2 --seconds soon song.xm
 expect 2 --seconds 0 song.xm
 expect 2 --wav
+expect 2 --gain loud song.xm
+expect 2 --gain -50 song.xm
 expect 2 one.xm two.xm
 
 expect 1 "$work/absent.mxm"

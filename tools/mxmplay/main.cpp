@@ -2,11 +2,14 @@
 // and row; mxmplay --wav OUT FILE renders it instead, in machine time, the same bytes every run.
 // Both run the player on the 120 Hz scheduler with the software card, exactly as the demo does.
 // Exit codes: 0 played, 1 the module could not be read, converted or was refused, 2 wrong usage.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/gf1/card.h"
 #include "platform/headless/headless_host.h"
 #include "platform/options.h"
 #include "platform/stop_signals.h"
@@ -20,7 +23,7 @@ namespace {
 constexpr platform::MachineTime longest_song = 20ull * 60 * platform::pit_clock_hz;
 
 const char* const usage =
-    "usage: mxmplay [--wav OUT] [--seconds N] FILE\n"
+    "usage: mxmplay [--wav OUT] [--seconds N] [--gain DB] FILE\n"
     "Plays a music module (MXM, or an XM module converted on the way in) through the sound\n"
     "device, showing the order and row it plays.\n"
     "\n"
@@ -28,6 +31,9 @@ const char* const usage =
     "                runs in machine time and gives the same bytes every run\n"
     "  --seconds N   play or render N seconds, repeating the song as it repeats itself; without\n"
     "                it, to the end of the song (at most 20 minutes)\n"
+    "  --gain DB     scale the card's output by DB decibels (-40 to 20) before it is rounded to\n"
+    "                16 bits: a dense module that clips at the card's own level (0, the\n"
+    "                default, as the demo plays) plays clean at -6 or lower\n"
     "  --help        show this help\n"
     "\n"
     "Exit status: 0 played, 1 the module could not be read or was refused, 2 wrong usage.\n";
@@ -36,14 +42,26 @@ struct Command {
   std::string file;
   std::string wav;
   platform::MachineTime length = 0;  // 0: to the end of the song
+  std::uint32_t gain = platform::gf1::unity_gain;
   bool help = false;
   std::string error;  // empty when the command line is good
 };
+
+// Decibels as the card's gain in 1/4096.
+bool parse_gain(const std::string& text, std::uint32_t& gain) {
+  char* end = nullptr;
+  const double db = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(db >= -40 && db <= 20)) return false;
+  gain = static_cast<std::uint32_t>(std::lround(platform::gf1::unity_gain * std::pow(10.0, db / 20)));
+  return true;
+}
 
 void set_option(Command& command, const std::string& name, const std::string& value) {
   if (name == "--wav") {
     command.wav = value;
     if (value.empty()) command.error = "--wav needs a file name";
+  } else if (name == "--gain") {
+    if (!parse_gain(value, command.gain)) command.error = "--gain: '" + value + "' is not a number of decibels from -40 to 20";
   } else if (!platform::parse_seconds(value, command.length) || command.length == 0) {
     command.error = "--seconds: '" + value + "' is not a number of seconds above 0";
   }
@@ -62,7 +80,7 @@ Command parse_command(const std::vector<std::string>& args) {
     }
     if (name == "--help" || name == "-h") {
       command.help = true;
-    } else if (name == "--wav" || name == "--seconds") {
+    } else if (name == "--wav" || name == "--seconds" || name == "--gain") {
       if (!has_value && i + 1 == args.size()) {
         command.error = "option '" + name + "' needs a value";
         break;
@@ -140,6 +158,7 @@ int main(int argc, char** argv) {
   options.echo_console = false;  // the player's refusal goes to standard error, below
   options.until = command.length != 0 ? command.length : longest_song;
   options.wav = partial_wav;
+  options.sound_gain = command.gain;
   // The card is announced the way the hosts announce it, whatever this shell's environment says.
   const platform::HostFacts facts;
   platform::install_stop_signals();
