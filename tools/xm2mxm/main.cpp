@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << "usage: xm2mxm IN.xm OUT.mxm\n"
-                 "Converts a FastTracker 2 extended module into an MXM module.\n";
+                 "Converts a FastTracker 2 extended module (versions 1.02 to 1.04) into an MXM module.\n"
+                 "What it changes to make the samples fit the card's memory is said on standard error.\n";
     return 0;
   }
   if (argc != 3) {
