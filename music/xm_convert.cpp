@@ -166,6 +166,7 @@ struct InstrumentRead {
 
 InstrumentRead read_instrument_headers(Reader& r, std::size_t at) {
   InstrumentRead read;
+  r.short_read = false;  // what came before was whole; only this instrument's reads count here
   MxmInstrumentData& instrument = read.instrument;
   const std::uint32_t header = r.u32(at);
   const std::uint16_t samples = header >= 29 ? r.u16(at + ins_samples_at) : 0;
@@ -344,6 +345,10 @@ XmConversion convert_xm(const std::uint8_t* xm, std::size_t bytes) {
     at = read.next;
     if (!data_last) at = read_instrument_samples(r, at, read, samples_cut_short);
     reads.push_back(std::move(read));
+  }
+  if (data_last && cut_at < instruments && patterns > 0) {
+    out.error = "the file ends inside instrument " + std::to_string(cut_at + 1) + "'s header, before the patterns";
+    return out;
   }
   if (data_last && cut_at == instruments) {
     if (!read_patterns()) return out;

@@ -328,6 +328,11 @@ TEST(XmConvert, RefusesWhatItCannotCarryWithOneLine) {
       {"song length", [](auto& x) { x[64] = 0; }},
       {"initial tempo", [](auto& x) { x[78] = 20; }},
       {"cut short", [](auto& x) { x.resize(340); }},
+      {"before the patterns",  // 1.03 keeps the patterns after the instruments
+       [&ins](auto& x) {
+         x = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins}, 0x0103);
+         x.resize(336 + 100);
+       }},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> xm = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins});
