@@ -16,6 +16,13 @@ std::int32_t note_pitch(bool linear, int note, std::int32_t offset);
 // A pitch moved by `semitones_256` (1/256 semitone, positive = higher), in either table.
 std::int32_t raise_pitch(bool linear, std::int32_t pitch, std::int32_t semitones_256);
 
+// The pitch of the semitone nearest to `pitch`, with the sample's pitch offset kept (the note's
+// finetune), in either table.
+std::int32_t nearest_semitone(bool linear, std::int32_t pitch, std::int32_t offset);
+
+// The highest pitch an arpeggio reaches: B-7 with neither relative note nor finetune.
+std::int32_t highest_arpeggio_pitch(bool linear);
+
 // The card's frequency control value for a pitch_value at `voices` active voices, bit 0 clear:
 // linear 6848 x 2^(-pitch/3072) x voices / 494, Amiga 94929 x voices / pitch (pitch at least 100).
 std::uint16_t frequency_value(bool linear, std::int32_t pitch, std::uint32_t voices);

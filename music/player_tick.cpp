@@ -623,12 +623,17 @@ struct Tick {
     std::int32_t pitch = channel.pitch;
     // Glissando hears the portamento in semitones; an arpeggio adds its notes to the nearest
     // semitone of a slid pitch.
-    if ((change.glissando || change.arpeggio) && linear()) {
-      const std::int32_t relative = pitch + channel.pitch_offset;
-      pitch = static_cast<std::int32_t>(((relative + 128) >> 8) * 256) - channel.pitch_offset;
-    }
-    if (change.semitones) pitch = raise_pitch(linear(), pitch, 256 * change.semitones);
+    if (change.glissando || change.arpeggio) pitch = nearest_semitone(linear(), pitch, channel.pitch_offset);
+    if (change.semitones) pitch = arpeggio_note(pitch, change.semitones);
     return clamp_pitch(std::int64_t{pitch} + change.pitch);
+  }
+
+  // An arpeggio note more than half a semitone above the top one is heard as the top one, without
+  // the note's finetune: the tracker's note table ends there.
+  std::int32_t arpeggio_note(std::int32_t pitch, std::int32_t semitones) const {
+    const std::int32_t raised = raise_pitch(linear(), pitch, 256 * semitones);
+    const std::int32_t top = highest_arpeggio_pitch(linear());
+    return raised < note_pitch(linear(), 96, 128) ? top : raised;
   }
 
   void instrument_output(ChannelState& channel, int volume) {

@@ -10,6 +10,7 @@
 
 #include "music/mxm_writer.h"
 #include "music/player.h"
+#include "music/pitch.h"
 #include "music/player_tick.h"
 #include "music_test_support.h"
 
@@ -22,6 +23,9 @@ using music_test::Ticked;
 using Field = std::function<int(const ChannelState&)>;
 const Field heard_volume = [](const ChannelState& c) { return int(c.output_volume); };
 const Field restarted = [](const ChannelState& c) { return int(c.restart_pending); };
+const Field heard_pitch = [](const ChannelState& c) { return c.output_pitch; };
+
+void amiga_table(MxmSong& song) { song.linear_table = false; }
 
 struct Rule {
   const char* name;
@@ -91,6 +95,18 @@ TEST(MusicRules, TrackerRulesTickByTick) {
          s.instruments[0].volume_envelope = MxmEnvelopeData{{{2, 64}, {2, 0}, {0, 32}}, 255, 0, 255};
          s.instruments.push_back(music_test::simple_instrument());
        }},
+      // C-4 is period 6848 in the Amiga table; the portamento takes 128 off it a tick, and the
+      // semitone above lies past 6653 (half way to C#4).
+      {"with the Amiga table a tone portamento without glissando is heard as it slides",
+       {note(49, 0, 0, 0), {}, note(61, 0, 0x03, 0x08)}, 3, heard_pitch,
+       {6848, 6848, 6848, 6848, 6848, 6848, 6848, 6720, 6592}, amiga_table},
+      {"with the Amiga table E3 glissando hears the tone portamento in semitones",
+       {note(49, 0, 0, 0), fx(0x27, 1), note(61, 0, 0x03, 0x08)}, 3, heard_pitch,
+       {6848, 6848, 6848, 6848, 6848, 6848, 6848, 6848, note_pitch(false, 50, 0)}, amiga_table},
+      // G-7 (92) an eighth of a semitone sharp; arpeggio 37 at speed 4 plays the note, +7, +3.
+      {"an arpeggio note above B-7 is heard as B-7 without the note's finetune",
+       {note(92, 0, 0x00, 0x37)}, 4, heard_pitch, {-11072, -11072, -12032, -11840},
+       [](MxmSong& s) { s.instruments[0].samples[0].pitch_offset = 64; }},
   };
   for (const Rule& rule : rules) EXPECT_EQ(first_difference(rule), "") << rule.name;
 }
