@@ -58,7 +58,7 @@ std::int32_t nearest_semitone(bool linear, std::int32_t pitch, std::int32_t offs
   return note_pitch(false, low, offset);
 }
 
-std::int32_t highest_arpeggio_pitch(bool linear) { return note_pitch(linear, 96, 0); }
+std::int32_t highest_arpeggio_pitch(bool linear) { return note_pitch(linear, 97, 0); }
 
 std::uint16_t frequency_value(bool linear, std::int32_t pitch, std::uint32_t voices) {
   std::uint64_t value;

@@ -20,7 +20,8 @@ std::int32_t raise_pitch(bool linear, std::int32_t pitch, std::int32_t semitones
 // finetune), in either table.
 std::int32_t nearest_semitone(bool linear, std::int32_t pitch, std::int32_t offset);
 
-// The highest pitch an arpeggio reaches: B-7 with neither relative note nor finetune.
+// The highest pitch an arpeggio reaches: C-8, one above the last note, with neither relative note
+// nor finetune.
 std::int32_t highest_arpeggio_pitch(bool linear);
 
 // The card's frequency control value for a pitch_value at `voices` active voices, bit 0 clear:

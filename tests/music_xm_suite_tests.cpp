@@ -192,15 +192,29 @@ void write_wav(const fs::path& path, const std::vector<std::int16_t>& stereo) {
   wav.close();
 }
 
+// The RMS level of the loudest 100 ms of a stereo render.
+double loudest_stretch(const std::vector<std::int16_t>& stereo) {
+  const std::size_t stretch = 2 * 4410;
+  double loudest = 0;
+  for (std::size_t at = 0; at + stretch <= stereo.size(); at += stretch) {
+    double energy = 0;
+    for (std::size_t i = at; i < at + stretch; ++i) energy += double(stereo[i]) * stereo[i];
+    loudest = std::max(loudest, energy / stretch);
+  }
+  return std::sqrt(loudest);
+}
+
 // Two stereo renders of the same music scored against each other side by side: the left sides'
-// spectra and the right sides' in one cosine, over the shorter render; negative when both are
-// silent. Side by side rather than mixed to mono, because the tests play the same notes on both
-// sides and the mono mix of two copies a few values apart is heard through its comb filter.
+// spectra and the right sides' in one cosine, over the shorter render. Side by side rather than
+// mixed to mono, because the tests play the same notes on both sides and the mono mix of two
+// copies a few values apart is heard through its comb filter. Negative when both are silent,
+// no 100 ms of either louder than 1/128 of full scale: the tests that two channels cancel leave
+// that much of the two mixers' differences, and one note left over is far louder.
 double pair_similarity(std::vector<std::int16_t> ours, std::vector<std::int16_t> theirs) {
   const std::size_t values = std::min(ours.size(), theirs.size()) & ~std::size_t{1};
   ours.resize(values);
   theirs.resize(values);
-  if (values == 0 || mean_energy(ours) + mean_energy(theirs) < 8.0) return -1;
+  if (loudest_stretch(ours) < 256 && loudest_stretch(theirs) < 256) return -1;
   SpectralSums sums;
   add_spectra(ours.data(), theirs.data(), values / 2, sums);
   add_spectra(ours.data() + 1, theirs.data() + 1, values / 2, sums);
