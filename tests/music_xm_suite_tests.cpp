@@ -36,7 +36,10 @@ namespace {
 using namespace music;
 namespace fs = std::filesystem;
 
-const fs::path suite_dir = fs::path(ZEPHYRA_SHARED_DIR) / "xm-tests";
+// ZEPHYRA_XM_SUITE_DIR names another folder of XM modules to score the same way; the counts are
+// then reported, not held.
+const char* const other_suite_dir = std::getenv("ZEPHYRA_XM_SUITE_DIR");
+const fs::path suite_dir = other_suite_dir ? fs::path(other_suite_dir) : fs::path(ZEPHYRA_SHARED_DIR) / "xm-tests";
 
 std::vector<fs::path> suite_modules() {
   std::vector<fs::path> out;
@@ -255,6 +258,13 @@ std::vector<std::int16_t> render_at_player_tick_rate(const std::vector<std::uint
   return stereo;
 }
 
+std::string score_text(double score) {
+  if (score < 0) return "  quiet";
+  char text[16];
+  std::snprintf(text, sizeof text, "%7.3f", score);
+  return text;
+}
+
 // Sample data beyond the card's 1 MB cannot be carried; every other module must convert.
 TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   const std::vector<fs::path> modules = suite_modules();
@@ -282,8 +292,8 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   EXPECT_GE(converted, static_cast<int>(modules.size()) - 4);
 }
 
-// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 49 of the 64 modules,
-// three of them among the four whose samples do not fit the card. This run reports ours through
+// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 47 of the 64 modules and
+// is quiet on 2 more, three of those 49 among the four whose samples do not fit the card. This run reports ours through
 // the software card, module by module, and holds the count reached when it was last tuned, so that
 // a change of the playback rules or of the card cannot lose modules unnoticed. Most of the gap is
 // the player's timing: a tick lands on the 120 Hz interrupt and tempo 125 gives 49 ticks a second,
@@ -294,7 +304,16 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
 //
 // The second score takes the timing out: each render is held against libopenmpt's render of the
 // same XM file with its ticks at the player's rate and its first row heard where ours is, side by
-// side, so that what is left between the two is the playback rules (and the two mixers).
+// side, so that what is left between the two is the playback rules (and the two mixers). Two
+// renders that both stay silent count as alike: several tests cancel two channels when played
+// right. Of the modules that convert, those it misses are explained: the player keeps rules of
+// its own where the tracker differs (an offset past the sample's end: 3xx-no-old-samp and its
+// -noft twin, OffsetRange; E5: finetune; the loop state cleared on a change of order and the next
+// pattern started at row 0 after a loop at a pattern's end: PatLoop-Break, PatLoop-Various);
+// libopenmpt plays a ModPlug command the tracker lacks (the second pattern of PatternDelays);
+// and on the rest libopenmpt itself departs from the tracker's recording (FreqWraparound,
+// GlobalVolume, lowest, envretrig, PanMemory, PanSlideZero, SampleChange, TremorRecover,
+// NoteOffFade).
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
@@ -318,19 +337,18 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
     const std::vector<std::int16_t> reference = render_at_player_tick_rate(xm, render.first_row_heard, 60);
     if (keep) write_wav(fs::path(wav_dir) / (path.stem().string() + ".reference.wav"), reference);
     const double rule_score = pair_similarity(render.stereo, reference);
-    char line[160];
-    std::snprintf(line, sizeof line, "  %6.3f %6.3f %s\n", score, rule_score, path.filename().string().c_str());
-    report += line;
+    report += "  " + score_text(score) + "  " + score_text(rule_score) + "  " + path.filename().string() + "\n";
     if (score < 0) ++quiet;
     else if (score >= 0.95) ++alike;
     if (rule_score < 0 || rule_score >= 0.95) ++rules_alike;
   }
   std::printf("XM suite: %d of %zu alike (similarity 0.95 or more) with the demo's timing, %d quiet; "
               "%d of %zu alike (or both silent) with the timing factored out\n"
-              "  timing rules  module\n%s",
+              "  timing   rules   module\n%s",
               alike, modules.size(), quiet, rules_alike, modules.size(), report.c_str());
+  if (other_suite_dir) return;
   EXPECT_GE(alike, 31);
-  EXPECT_GE(rules_alike, 40);
+  EXPECT_GE(rules_alike, 44);
 }
 
 // mxmplay from the outside: a one-channel module whose short one-shot notes start on known rows,
