@@ -18,6 +18,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include <libopenmpt/libopenmpt.hpp>
 
@@ -236,8 +237,14 @@ double player_ticks_per_second(int tempo) {
 // tempo factor is set again whenever the module changes its tempo, so that rows land where ours do
 // and only the playback rules tell the two renders apart. It starts after `lead_in` frames of
 // silence, where our render first hears the first row.
-std::vector<std::int16_t> render_at_player_tick_rate(const std::vector<std::uint8_t>& xm, std::size_t lead_in,
+//
+// libopenmpt plays a file by the rules of the tracker named in its header, and most of the suite
+// was saved by early versions of libopenmpt's own editor, whose departures from the original
+// tracker it keeps for them; named as the original tracker's files, they are played by its rules.
+std::vector<std::int16_t> render_at_player_tick_rate(std::vector<std::uint8_t> xm, std::size_t lead_in,
                                                      int limit_seconds) {
+  constexpr std::string_view original_tracker = "FastTracker v2.00   ";  // the header's 20 bytes at 38
+  if (xm.size() >= 38 + original_tracker.size()) std::copy(original_tracker.begin(), original_tracker.end(), xm.begin() + 38);
   openmpt::module reference(xm.data(), xm.size());
   reference.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
   reference.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, 100);
@@ -312,8 +319,7 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
 // pattern started at row 0 after a loop at a pattern's end: PatLoop-Break, PatLoop-Various);
 // libopenmpt plays a ModPlug command the tracker lacks (the second pattern of PatternDelays);
 // and on the rest libopenmpt itself departs from the tracker's recording (FreqWraparound,
-// GlobalVolume, lowest, envretrig, PanMemory, PanSlideZero, SampleChange, TremorRecover,
-// NoteOffFade).
+// GlobalVolume, lowest, PanMemory, PanSlideZero, SampleChange, TremorRecover).
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
@@ -348,7 +354,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
               alike, modules.size(), quiet, rules_alike, modules.size(), report.c_str());
   if (other_suite_dir) return;
   EXPECT_GE(alike, 31);
-  EXPECT_GE(rules_alike, 44);
+  EXPECT_GE(rules_alike, 46);
 }
 
 // mxmplay from the outside: a one-channel module whose short one-shot notes start on known rows,
