@@ -115,7 +115,8 @@ Render render_with_card(const std::vector<std::uint8_t>& module, int limit_secon
   std::set<std::uint32_t> rows_played;
   Render render;
   render.loaded = play_on_host(module, options, [&](const PlayerState& state, platform::MachineTime now) {
-    if (state.ticks_played == 2) render.first_row_heard = static_cast<std::size_t>(now * 44100 / platform::pit_clock_hz);
+    if (state.ticks_played == 2)
+      render.first_row_heard = static_cast<std::size_t>(now * 44100 / platform::pit_clock_hz);
     bool looping = false;
     for (const ChannelState& c : state.channels) looping |= c.loop_count != 0;
     return !state.row_read || looping || rows_played.insert(state.current_order * 256 + state.row).second;
@@ -244,7 +245,8 @@ double player_ticks_per_second(int tempo) {
 std::vector<std::int16_t> render_at_player_tick_rate(std::vector<std::uint8_t> xm, std::size_t lead_in,
                                                      int limit_seconds) {
   constexpr std::string_view original_tracker = "FastTracker v2.00   ";  // the header's 20 bytes at 38
-  if (xm.size() >= 38 + original_tracker.size()) std::copy(original_tracker.begin(), original_tracker.end(), xm.begin() + 38);
+  if (xm.size() >= 38 + original_tracker.size())
+    std::copy(original_tracker.begin(), original_tracker.end(), xm.begin() + 38);
   openmpt::module reference(xm.data(), xm.size());
   reference.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
   reference.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, 100);
