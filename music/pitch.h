@@ -10,7 +10,8 @@ namespace music {
 std::uint64_t scale_by_pitch(std::uint64_t base, std::int32_t x);
 
 // The pitch_value of note 1..96 played with a sample whose pitch offset is `offset` (1/256
-// semitone): linear 12288 - 256 (note - 1) - offset; Amiga 6848 x 2^((that) / 3072).
+// semitone): linear 12288 - 256 (note - 1) - offset; Amiga 6848 x 2^((that) / 3072). Numbers
+// outside 1..96 extend the same scale.
 std::int32_t note_pitch(bool linear, int note, std::int32_t offset);
 
 // A pitch moved by `semitones_256` (1/256 semitone, positive = higher), in either table.
