@@ -45,6 +45,21 @@ std::int32_t raise_pitch(bool linear, std::int32_t pitch, std::int32_t semitones
   return static_cast<std::int32_t>(std::min<std::uint64_t>((period + 128) >> 8, 0x7FFFFFFF));
 }
 
+std::int32_t nearest_semitone(bool linear, std::int32_t pitch, std::int32_t offset) {
+  if (linear) return ((pitch + offset + 128) >> 8) * 256 - offset;
+  // Periods fall as notes rise: take the highest note whose period half a semitone below it is
+  // still above the pitch. The notes searched reach past both of the table's pitch bounds.
+  int low = -64, high = 192;
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    if (note_pitch(false, middle, offset - 128) > pitch) low = middle;
+    else high = middle;
+  }
+  return note_pitch(false, low, offset);
+}
+
+std::int32_t highest_arpeggio_pitch(bool linear) { return note_pitch(linear, 97, 0); }
+
 std::uint16_t frequency_value(bool linear, std::int32_t pitch, std::uint32_t voices) {
   std::uint64_t value;
   if (linear) {

@@ -49,7 +49,10 @@ struct ChannelState {
   std::uint8_t note = 0;         // 1..96 of the sounding note
   std::int16_t pitch_offset = 0;  // of the current sample, 1/256 semitone
   std::int32_t pitch = 0;        // pitch_value: linear 1/256 semitone below C-4 offset, or Amiga period x4
-  std::int32_t target_pitch = 0;  // tone portamento target
+  std::int32_t target_pitch = 0;  // tone portamento target, kept until a note with a portamento sets another
+  // The way the tone portamento moves the pitch_value: 0 not at all, 1 up, 2 down. Set with the
+  // target; a slide down that reaches it turns it to 1, as the original tracker does.
+  std::uint8_t portamento_direction = 0;
   std::uint8_t volume = 0;       // 0..64
   std::uint8_t panning = 128;    // 0..255
   bool key_held = false;

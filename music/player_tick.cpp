@@ -183,11 +183,16 @@ struct Tick {
                                      mxm::sample_bytes * at(instrument + mxm::note_map_at)[entry.note - 1];
         const std::int16_t offset = platform::load_s16(at(sample + mxm::sample_pitch_at));
         const std::int32_t pitch = clamp_pitch(note_pitch(linear(), entry.note, offset));
-        const bool portamento = entry.effect == tone_portamento || entry.effect == tone_portamento_volume_slide ||
-                                (entry.volume >> 4) == 0xF;
+        // A note brought by a note delay is struck even beside a volume-column portamento, whose
+        // target stays the one it had.
+        const bool portamento = !by_note_delay && (entry.effect == tone_portamento ||
+                                                   entry.effect == tone_portamento_volume_slide ||
+                                                   (entry.volume >> 4) == 0xF);
         // A tone portamento only sets its target; with nothing playing the note stays silent.
+        // Any other note leaves the target for a later portamento without a note.
         if (portamento) {
           channel.target_pitch = pitch;
+          channel.portamento_direction = pitch == channel.pitch ? 0 : pitch > channel.pitch ? 1 : 2;
         } else {
           channel.sounding_instrument = channel.instrument;
           channel.new_sample = true;
@@ -195,7 +200,6 @@ struct Tick {
           channel.pitch_offset = offset;
           channel.note = entry.note;
           channel.pitch = pitch;
-          channel.target_pitch = pitch;
           restart_voice(channel);
         }
       }
@@ -262,7 +266,10 @@ struct Tick {
     switch (entry.effect) {
       case portamento_up: if (p) channel.portamento_up = p; break;
       case portamento_down: if (p) channel.portamento_down = p; break;
-      case tone_portamento: if (p) channel.tone_portamento_speed = p; break;
+      // Beside a volume-column portamento the parameter is lost: that one's speed slides twice.
+      case tone_portamento:
+        if (p && (entry.volume >> 4) != 0xF) channel.tone_portamento_speed = p;
+        break;
       case vibrato:
         if (hi) channel.vibrato_speed = hi;
         if (lo) channel.vibrato_depth = lo;
@@ -298,7 +305,6 @@ struct Tick {
         break;
       case set_global_volume: s.global_volume = clamp_volume(p); break;
       case global_volume_slide: if (p) channel.global_volume_slide = p; break;
-      case key_off: if (p == 0) release_key(channel); break;
       case set_envelope_position: set_envelope_ticks(channel, p); break;
       case panning_slide: if (p) channel.panning_slide = p; break;
       case multi_retrigger:
@@ -345,7 +351,18 @@ struct Tick {
     }
   }
 
+  // The tracker reads K00 as a key-off in the note column: a note beside it is dropped, and an
+  // instrument or volume beside it acts as it does beside a key-off (a note without a volume
+  // envelope fades rather than stopping). Beside a volume-column portamento the K00 is dropped
+  // and the note stays the portamento's target.
+  static void read_key_off_at_once(RowEntry& entry) {
+    if (entry.effect != key_off || entry.parameter != 0) return;
+    if ((entry.volume >> 4) != 0xF) entry.note = mxm::note_key_off;
+    entry.effect = 0;
+  }
+
   void apply_row(ChannelState& channel) {
+    read_key_off_at_once(channel.entry);
     const RowEntry& entry = channel.entry;
     // A note delay holds the note, instrument and volume column back to its tick.
     if (entry.effect == note_delay && entry.parameter != 0) {
@@ -364,10 +381,19 @@ struct Tick {
     else change_volume(channel, channel.volume - (p & 15));
   }
 
+  // The slide keeps the direction it was given with its target: once a slide down has reached the
+  // target it slides up, so a pitch moved past the target from there jumps back to it.
   void slide_tone(ChannelState& channel, OutputChange& change) {
     const std::int32_t step = 16 * channel.tone_portamento_speed;
-    if (channel.pitch < channel.target_pitch) channel.pitch = std::min(channel.pitch + step, channel.target_pitch);
-    else if (channel.pitch > channel.target_pitch) channel.pitch = std::max(channel.pitch - step, channel.target_pitch);
+    if (channel.portamento_direction == 2) {
+      channel.pitch -= step;
+      if (channel.pitch <= channel.target_pitch) {
+        channel.pitch = channel.target_pitch;
+        channel.portamento_direction = 1;
+      }
+    } else if (channel.portamento_direction == 1) {
+      channel.pitch = std::min(channel.pitch + step, channel.target_pitch);
+    }
     change.glissando = channel.glissando;
   }
 
@@ -528,8 +554,9 @@ struct Tick {
         break;
       case tremor: if (slide_tick) run_tremor(channel); break;
       case retrigger_note:
-        // The note is struck again: its envelopes start over with it.
-        if (p != 0 && s.tick != 0 && s.tick % p == 0) {
+        // The note is struck again: its envelopes start over with it. E90 strikes it once, on the
+        // row's own tick.
+        if (p == 0 ? s.row_read : s.tick != 0 && s.tick % p == 0) {
           restart_voice(channel);
           restart_envelopes(channel);
         }
@@ -623,12 +650,16 @@ struct Tick {
     std::int32_t pitch = channel.pitch;
     // Glissando hears the portamento in semitones; an arpeggio adds its notes to the nearest
     // semitone of a slid pitch.
-    if ((change.glissando || change.arpeggio) && linear()) {
-      const std::int32_t relative = pitch + channel.pitch_offset;
-      pitch = static_cast<std::int32_t>(((relative + 128) >> 8) * 256) - channel.pitch_offset;
-    }
-    if (change.semitones) pitch = raise_pitch(linear(), pitch, 256 * change.semitones);
+    if (change.glissando || change.arpeggio) pitch = nearest_semitone(linear(), pitch, channel.pitch_offset);
+    if (change.semitones) pitch = arpeggio_note(pitch, change.semitones);
     return clamp_pitch(std::int64_t{pitch} + change.pitch);
+  }
+
+  // An arpeggio note goes no higher than the end of the tracker's note table; plain notes and
+  // slides do.
+  std::int32_t arpeggio_note(std::int32_t pitch, std::int32_t semitones) const {
+    const std::int32_t raised = raise_pitch(linear(), pitch, 256 * semitones);
+    return std::max(raised, highest_arpeggio_pitch(linear()));
   }
 
   void instrument_output(ChannelState& channel, int volume) {

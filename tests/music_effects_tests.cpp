@@ -247,7 +247,7 @@ TEST(MusicEffects, EnvelopesFadeoutAndAutoVibrato) {
          s.instruments[0].volume_envelope = envelope(down_up);
        }},
       {"fadeout lowers the note after the release",
-       {note(49, 0, 0x14, 0)}, 6, heard_volume, {128, 96, 64, 32, 0, 0}, [](MxmSong& s) {
+       {note(49), fx(0x14, 0), {}, {}, {}, {}}, 1, heard_volume, {128, 128, 96, 64, 32, 0}, [](MxmSong& s) {
          s.instruments[0].fadeout = 8192;
          s.instruments[0].volume_envelope = envelope({{0, 64}, {0, 64}});
        }},

@@ -10,6 +10,7 @@
 
 #include "music/mxm_writer.h"
 #include "music/player.h"
+#include "music/pitch.h"
 #include "music/player_tick.h"
 #include "music_test_support.h"
 
@@ -22,6 +23,12 @@ using music_test::Ticked;
 using Field = std::function<int(const ChannelState&)>;
 const Field heard_volume = [](const ChannelState& c) { return int(c.output_volume); };
 const Field restarted = [](const ChannelState& c) { return int(c.restart_pending); };
+const Field heard_pitch = [](const ChannelState& c) { return c.output_pitch; };
+const Field pitch = [](const ChannelState& c) { return c.pitch; };
+
+void fadeout_8192(MxmSong& song) { song.instruments[0].fadeout = 8192; }
+
+void amiga_table(MxmSong& song) { song.linear_table = false; }
 
 struct Rule {
   const char* name;
@@ -91,6 +98,40 @@ TEST(MusicRules, TrackerRulesTickByTick) {
          s.instruments[0].volume_envelope = MxmEnvelopeData{{{2, 64}, {2, 0}, {0, 32}}, 255, 0, 255};
          s.instruments.push_back(music_test::simple_instrument());
        }},
+      // C-4 is period 6848 in the Amiga table; the portamento takes 128 off it a tick, and the
+      // semitone above lies past 6653 (half way to C#4).
+      {"with the Amiga table a tone portamento without glissando is heard as it slides",
+       {note(49, 0, 0, 0), {}, note(61, 0, 0x03, 0x08)}, 3, heard_pitch,
+       {6848, 6848, 6848, 6848, 6848, 6848, 6848, 6720, 6592}, amiga_table},
+      {"with the Amiga table E3 glissando hears the tone portamento in semitones",
+       {note(49, 0, 0, 0), fx(0x27, 1), note(61, 0, 0x03, 0x08)}, 3, heard_pitch,
+       {6848, 6848, 6848, 6848, 6848, 6848, 6848, 6848, note_pitch(false, 50, 0)}, amiga_table},
+      // G-7 (92) an eighth of a semitone sharp; arpeggio 37 at speed 4 plays the note, +7, +3.
+      {"an arpeggio note above C-8 is heard as C-8 without the note's finetune",
+       {note(92, 0, 0x00, 0x37)}, 4, heard_pitch, {-11072, -11072, -12288, -11840},
+       [](MxmSong& s) { s.instruments[0].samples[0].pitch_offset = 64; }},
+      // Instrument 1 has no volume envelope and fades by 8192 a tick.
+      {"K00 beside a note drops the note and fades as a key-off with an instrument does",
+       {note(49, 0, 0, 0), MxmCell{61, 1, 0, 0x14, 0}, {}}, 2, heard_volume, {128, 128, 128, 96, 64, 32}, fadeout_8192},
+      {"K00 beside a note does not strike it",
+       {note(49, 0, 0, 0), MxmCell{61, 1, 0, 0x14, 0}}, 2, restarted, {1, 0, 0, 0}},
+      {"K00 beside a volume fades from that volume",
+       {note(49, 0, 0, 0), fx(0x14, 0, 0x30), {}}, 2, heard_volume, {128, 128, 64, 48, 32, 16}, fadeout_8192},
+      // Pitch 0 is C-4, -3072 C-5, 3072 C-3; a portamento speed s moves it 16 s a tick.
+      {"a tone portamento beside a volume-column one loses its parameter, and the column's speed slides twice",
+       {note(49, 0, 0, 0), note(61, 0xF2, 0x03, 0xFF)}, 3, pitch, {0, 0, 0, 0, -1024, -2048}},
+      {"a plain note leaves the portamento target for a later portamento without a note",
+       {note(49, 0, 0, 0), note(61, 0, 0x03, 0x10), note(49, 0, 0, 0), fx(0x03, 0)}, 2, pitch,
+       {0, 0, 0, -256, 0, 0, 0, -256}},
+      {"once a slide up in pitch has reached its target, a pitch moved below it jumps back",
+       {note(49, 0, 0, 0), note(61, 0, 0x03, 0xFF), fx(0x02, 0x04), fx(0x03, 0x01)}, 2, pitch,
+       {0, 0, 0, -3072, -3072, -3008, -3008, -3072}},
+      // F8 would slide 2048 a tick; the note delay keeps the speed of 16 from the row before.
+      {"a note delayed beside a volume-column portamento is struck and slides to the old target",
+       {note(49, 0, 0, 0), note(61, 0, 0x03, 0x10), MxmCell{37, 0, 0xF8, 0x31, 2}}, 4, pitch,
+       {0, 0, 0, 0, 0, -256, -512, -768, -768, -1024, 3072, 2816}},
+      {"E90 strikes the note again on the row's own tick",
+       {note(49, 0, 0, 0), fx(0x2D, 0)}, 3, restarted, {1, 0, 0, 1, 0, 0}},
   };
   for (const Rule& rule : rules) EXPECT_EQ(first_difference(rule), "") << rule.name;
 }

@@ -18,6 +18,9 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string_view>
+
+#include <libopenmpt/libopenmpt.hpp>
 
 #include "music/music.h"
 #include "music/mxm_writer.h"
@@ -25,6 +28,7 @@
 #include "music/xm_convert.h"
 #include "music_test_support.h"
 #include "platform/headless/headless_host.h"
+#include "platform/wav_file.h"
 #include "startup/tick_scheduler.h"
 #include "test_support.h"
 
@@ -33,7 +37,10 @@ namespace {
 using namespace music;
 namespace fs = std::filesystem;
 
-const fs::path suite_dir = fs::path(ZEPHYRA_SHARED_DIR) / "xm-tests";
+// ZEPHYRA_XM_SUITE_DIR names another folder of XM modules to score the same way; the counts are
+// then reported, not held.
+const char* const other_suite_dir = std::getenv("ZEPHYRA_XM_SUITE_DIR");
+const fs::path suite_dir = other_suite_dir ? fs::path(other_suite_dir) : fs::path(ZEPHYRA_SHARED_DIR) / "xm-tests";
 
 std::vector<fs::path> suite_modules() {
   std::vector<fs::path> out;
@@ -93,6 +100,9 @@ bool play_on_host(std::vector<std::uint8_t> module, const platform::Options& opt
 struct Render {
   bool loaded = false;
   std::vector<std::int16_t> stereo;  // 44100 Hz, left and right
+  // The frame from which the first row is heard: the card is written at the start of the music
+  // tick after the one that read the row.
+  std::size_t first_row_heard = 0;
 };
 
 // Renders the module, as the host's --wav writes it, until it comes back to a row it has played
@@ -104,7 +114,9 @@ Render render_with_card(const std::vector<std::uint8_t>& module, int limit_secon
   options.until = static_cast<platform::MachineTime>(limit_seconds) * platform::pit_clock_hz;
   std::set<std::uint32_t> rows_played;
   Render render;
-  render.loaded = play_on_host(module, options, [&](const PlayerState& state, platform::MachineTime) {
+  render.loaded = play_on_host(module, options, [&](const PlayerState& state, platform::MachineTime now) {
+    if (state.ticks_played == 2)
+      render.first_row_heard = static_cast<std::size_t>(now * 44100 / platform::pit_clock_hz);
     bool looping = false;
     for (const ChannelState& c : state.channels) looping |= c.loop_count != 0;
     return !state.row_read || looping || rows_played.insert(state.current_order * 256 + state.row).second;
@@ -134,31 +146,132 @@ void fft(std::vector<std::complex<double>>& a) {
   }
 }
 
-// lrcheck's spectral similarity of the left and right sides; negative when both are silent.
-double similarity(const std::vector<std::int16_t>& s) {
-  const std::size_t n = s.size() / 2;
-  double energy = 0;
-  for (std::int16_t v : s) energy += double(v) * v;
-  if (n == 0 || energy / n < 4.0) return -1;
+// The sums behind the cosine of two signals' short-frame magnitude spectra (2048-value Hann
+// frames, hop 1024), as lrcheck takes them.
+struct SpectralSums {
+  double dot = 0, aa = 0, bb = 0;
+  double cosine() const { return aa > 0 && bb > 0 ? dot / std::sqrt(aa * bb) : 0; }
+};
+
+// Adds the spectra of `frames` values of a and b, each read every second value (one side of a
+// stereo signal).
+void add_spectra(const std::int16_t* a, const std::int16_t* b, std::size_t frames, SpectralSums& sums) {
   const std::size_t N = 2048, H = 1024;
-  double dot = 0, ll = 0, rr = 0;
-  for (std::size_t f = 0; f + N <= n; f += H) {
-    std::vector<std::complex<double>> l(N), r(N);
+  for (std::size_t f = 0; f + N <= frames; f += H) {
+    std::vector<std::complex<double>> fa(N), fb(N);
     for (std::size_t i = 0; i < N; ++i) {
       const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / N);
-      l[i] = s[2 * (f + i)] * w;
-      r[i] = s[2 * (f + i) + 1] * w;
+      fa[i] = a[2 * (f + i)] * w;
+      fb[i] = b[2 * (f + i)] * w;
     }
-    fft(l);
-    fft(r);
+    fft(fa);
+    fft(fb);
     for (std::size_t k = 1; k < N / 2; ++k) {
-      const double a = std::abs(l[k]), b = std::abs(r[k]);
-      dot += a * b;
-      ll += a * a;
-      rr += b * b;
+      const double x = std::abs(fa[k]), y = std::abs(fb[k]);
+      sums.dot += x * y;
+      sums.aa += x * x;
+      sums.bb += y * y;
     }
   }
-  return ll > 0 && rr > 0 ? dot / std::sqrt(ll * rr) : 0;
+}
+
+double mean_energy(const std::vector<std::int16_t>& s) {
+  double energy = 0;
+  for (std::int16_t v : s) energy += double(v) * v;
+  return s.empty() ? 0 : energy / static_cast<double>(s.size() / 2);
+}
+
+// lrcheck's spectral similarity of the left and right sides; negative when both are silent.
+double similarity(const std::vector<std::int16_t>& s) {
+  if (s.size() < 2 || mean_energy(s) < 4.0) return -1;
+  SpectralSums sums;
+  add_spectra(s.data(), s.data() + 1, s.size() / 2, sums);
+  return sums.cosine();
+}
+
+void write_wav(const fs::path& path, const std::vector<std::int16_t>& stereo) {
+  platform::WavFile wav;
+  std::string error;
+  ASSERT_TRUE(wav.open(path.string(), error)) << error;
+  wav.append(stereo.data(), stereo.size() / 2);
+  wav.close();
+}
+
+// The RMS level of the loudest 100 ms of a stereo render.
+double loudest_stretch(const std::vector<std::int16_t>& stereo) {
+  const std::size_t stretch = 2 * 4410;
+  double loudest = 0;
+  for (std::size_t at = 0; at + stretch <= stereo.size(); at += stretch) {
+    double energy = 0;
+    for (std::size_t i = at; i < at + stretch; ++i) energy += double(stereo[i]) * stereo[i];
+    loudest = std::max(loudest, energy / stretch);
+  }
+  return std::sqrt(loudest);
+}
+
+// Two stereo renders of the same music scored against each other side by side: the left sides'
+// spectra and the right sides' in one cosine, over the shorter render. Side by side rather than
+// mixed to mono, because the tests play the same notes on both sides and the mono mix of two
+// copies a few values apart is heard through its comb filter. Negative when both are silent,
+// no 100 ms of either louder than 1/128 of full scale: the tests that two channels cancel leave
+// that much of the two mixers' differences, and one note left over is far louder.
+double pair_similarity(std::vector<std::int16_t> ours, std::vector<std::int16_t> theirs) {
+  const std::size_t values = std::min(ours.size(), theirs.size()) & ~std::size_t{1};
+  ours.resize(values);
+  theirs.resize(values);
+  if (loudest_stretch(ours) < 256 && loudest_stretch(theirs) < 256) return -1;
+  SpectralSums sums;
+  add_spectra(ours.data(), theirs.data(), values / 2, sums);
+  add_spectra(ours.data() + 1, theirs.data() + 1, values / 2, sums);
+  return sums.cosine();
+}
+
+// The music ticks a second that the player's timer asks the scheduler for at a tempo.
+double player_ticks_per_second(int tempo) {
+  PlayerState state;
+  state.tick_period = tick_period_numerator / static_cast<std::uint32_t>(tempo);
+  return music_rate(state) / 100.0 / calls_per_tick(state);
+}
+
+// libopenmpt's render of the XM file (linear interpolation and full stereo separation, as lrcheck
+// renders it) with its ticks at the player's rate rather than the tracker's 2/5 of the tempo: the
+// tempo factor is set again whenever the module changes its tempo, so that rows land where ours do
+// and only the playback rules tell the two renders apart. It starts after `lead_in` frames of
+// silence, where our render first hears the first row.
+//
+// libopenmpt plays a file by the rules of the tracker named in its header, and most of the suite
+// was saved by early versions of libopenmpt's own editor, whose departures from the original
+// tracker it keeps for them; named as the original tracker's files, they are played by its rules.
+std::vector<std::int16_t> render_at_player_tick_rate(std::vector<std::uint8_t> xm, std::size_t lead_in,
+                                                     int limit_seconds) {
+  constexpr std::string_view original_tracker = "FastTracker v2.00   ";  // the header's 20 bytes at 38
+  if (xm.size() >= 38 + original_tracker.size())
+    std::copy(original_tracker.begin(), original_tracker.end(), xm.begin() + 38);
+  openmpt::module reference(xm.data(), xm.size());
+  reference.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
+  reference.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, 100);
+  reference.set_repeat_count(0);
+  std::vector<std::int16_t> stereo(2 * lead_in, 0);
+  std::array<std::int16_t, 2 * 64> chunk{};
+  int tempo = 0;
+  // Short chunks: a new tempo is taken up within 1.5 ms.
+  while (stereo.size() < 2u * 44100 * static_cast<std::size_t>(limit_seconds)) {
+    if (const int now = static_cast<int>(reference.get_current_tempo()); now != tempo && now > 0) {
+      tempo = now;
+      reference.ctl_set_floatingpoint("play.tempo_factor", player_ticks_per_second(tempo) / (tempo * 2 / 5.0));
+    }
+    const std::size_t frames = reference.read_interleaved_stereo(44100, chunk.size() / 2, chunk.data());
+    if (frames == 0) break;
+    stereo.insert(stereo.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+  }
+  return stereo;
+}
+
+std::string score_text(double score) {
+  if (score < 0) return "  quiet";
+  char text[16];
+  std::snprintf(text, sizeof text, "%7.3f", score);
+  return text;
 }
 
 // Sample data beyond the card's 1 MB cannot be carried; every other module must convert.
@@ -188,8 +301,8 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   EXPECT_GE(converted, static_cast<int>(modules.size()) - 4);
 }
 
-// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 49 of the 64 modules,
-// three of them among the four whose samples do not fit the card. This run reports ours through
+// libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 47 of the 64 modules and
+// is quiet on 2 more, three of those 49 among the four whose samples do not fit the card. This run reports ours through
 // the software card, module by module, and holds the count reached when it was last tuned, so that
 // a change of the playback rules or of the card cannot lose modules unnoticed. Most of the gap is
 // the player's timing: a tick lands on the 120 Hz interrupt and tempo 125 gives 49 ticks a second,
@@ -197,13 +310,27 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
 // exact rate bring 9 more modules over 0.95). A few more hear rules the player keeps where the
 // tracker differs: an offset past the sample's end starts one value before it rather than
 // stopping the note, E5 does not set the finetune, and tremolo waveform 3 is the negated ramp.
+//
+// The second score takes the timing out: each render is held against libopenmpt's render of the
+// same XM file with its ticks at the player's rate and its first row heard where ours is, side by
+// side, so that what is left between the two is the playback rules (and the two mixers). Two
+// renders that both stay silent count as alike: several tests cancel two channels when played
+// right. Of the modules that convert, those it misses are explained: the player keeps rules of
+// its own where the tracker differs (an offset past the sample's end: 3xx-no-old-samp and its
+// -noft twin, OffsetRange; E5: finetune; the loop state cleared on a change of order and the next
+// pattern started at row 0 after a loop at a pattern's end: PatLoop-Break, PatLoop-Various);
+// libopenmpt plays a ModPlug command the tracker lacks (the second pattern of PatternDelays);
+// and on the rest libopenmpt itself departs from the tracker's recording (FreqWraparound,
+// GlobalVolume, lowest, PanMemory, PanSlideZero, SampleChange, TremorRecover).
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
   int alike = 0;
   int quiet = 0;
+  int rules_alike = 0;
   std::string report;
-  // With ZEPHYRA_XM_SUITE_WAV set to a folder, the renders are kept there for listening.
+  // With ZEPHYRA_XM_SUITE_WAV set to a folder, the renders are kept there for listening, with
+  // libopenmpt's beside each (NAME.reference.wav).
   const char* keep = std::getenv("ZEPHYRA_XM_SUITE_WAV");
   const std::string wav_dir = keep ? keep : test_support::scratch_dir("xm-suite");
   for (const fs::path& path : modules) {
@@ -215,15 +342,21 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
     }
     const Render render = render_with_card(result.bytes, 60, fs::path(wav_dir) / (path.stem().string() + ".wav"));
     const double score = similarity(render.stereo);
-    char line[160];
-    std::snprintf(line, sizeof line, "  %6.3f %s\n", score, path.filename().string().c_str());
-    report += line;
+    const std::vector<std::int16_t> reference = render_at_player_tick_rate(xm, render.first_row_heard, 60);
+    if (keep) write_wav(fs::path(wav_dir) / (path.stem().string() + ".reference.wav"), reference);
+    const double rule_score = pair_similarity(render.stereo, reference);
+    report += "  " + score_text(score) + "  " + score_text(rule_score) + "  " + path.filename().string() + "\n";
     if (score < 0) ++quiet;
     else if (score >= 0.95) ++alike;
+    if (rule_score < 0 || rule_score >= 0.95) ++rules_alike;
   }
-  std::printf("XM suite: %d of %zu alike (similarity 0.95 or more), %d quiet\n%s", alike, modules.size(), quiet,
-              report.c_str());
+  std::printf("XM suite: %d of %zu alike (similarity 0.95 or more) with the demo's timing, %d quiet; "
+              "%d of %zu alike (or both silent) with the timing factored out\n"
+              "  timing   rules   module\n%s",
+              alike, modules.size(), quiet, rules_alike, modules.size(), report.c_str());
+  if (other_suite_dir) return;
   EXPECT_GE(alike, 31);
+  EXPECT_GE(rules_alike, 46);
 }
 
 // mxmplay from the outside: a one-channel module whose short one-shot notes start on known rows,
