@@ -274,19 +274,14 @@ std::string score_text(double score) {
   return text;
 }
 
-// Sample data beyond the card's 1 MB cannot be carried; every other module must convert.
+// Every module converts (samples too large for the card are fitted to it), loads and plays.
 TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
-  int converted = 0;
   for (const fs::path& path : modules) {
     const std::vector<std::uint8_t> xm = read_file(path);
     MxmWriteResult result = xm_to_mxm(xm.data(), xm.size());
-    if (!result.error.empty()) {
-      EXPECT_NE(result.error.find("card"), std::string::npos) << path.filename() << ": " << result.error;
-      continue;
-    }
-    ++converted;
+    ASSERT_EQ(result.error, "") << path.filename();
     music_test::CardMachine machine;
     music_test::FakeScheduler scheduler;
     PlayerState state;
@@ -298,30 +293,29 @@ TEST(XmSuite, EveryModuleConvertsLoadsAndPlays) {
     scheduler.run(120 * 20);
     EXPECT_GT(state.ticks_played, 0u) << path.filename();
   }
-  EXPECT_GE(converted, static_cast<int>(modules.size()) - 4);
 }
 
 // libopenmpt (linear interpolation, as lrcheck renders it) reaches 0.95 on 47 of the 64 modules and
-// is quiet on 2 more, three of those 49 among the four whose samples do not fit the card. This run reports ours through
-// the software card, module by module, and holds the count reached when it was last tuned, so that
-// a change of the playback rules or of the card cannot lose modules unnoticed. Most of the gap is
-// the player's timing: a tick lands on the 120 Hz interrupt and tempo 125 gives 49 ticks a second,
-// not 50, so long modules drift against the recording by 20 ms a second (ticks at the tracker's
-// exact rate bring 9 more modules over 0.95). A few more hear rules the player keeps where the
-// tracker differs: an offset past the sample's end starts one value before it rather than
-// stopping the note, E5 does not set the finetune, and tremolo waveform 3 is the negated ramp.
+// is quiet on 2 more. This run reports ours through the software card, module by module, and holds
+// the count reached when it was last tuned, so that a change of the playback rules or of the card
+// cannot lose modules unnoticed. Most of the gap is the player's timing: a tick lands on the 120 Hz
+// interrupt and tempo 125 gives 49 ticks a second, not 50, so long modules drift against the
+// recording by 20 ms a second (ticks at the tracker's exact rate bring 9 more modules over 0.95). A
+// few more hear rules the player keeps where the tracker differs: an offset past the sample's end
+// starts one value before it rather than stopping the note, E5 does not set the finetune, and
+// tremolo waveform 3 is the negated ramp.
 //
 // The second score takes the timing out: each render is held against libopenmpt's render of the
 // same XM file with its ticks at the player's rate and its first row heard where ours is, side by
 // side, so that what is left between the two is the playback rules (and the two mixers). Two
 // renders that both stay silent count as alike: several tests cancel two channels when played
-// right. Of the modules that convert, those it misses are explained: the player keeps rules of
-// its own where the tracker differs (an offset past the sample's end: 3xx-no-old-samp and its
-// -noft twin, OffsetRange; E5: finetune; the loop state cleared on a change of order and the next
-// pattern started at row 0 after a loop at a pattern's end: PatLoop-Break, PatLoop-Various);
-// libopenmpt plays a ModPlug command the tracker lacks (the second pattern of PatternDelays);
-// and on the rest libopenmpt itself departs from the tracker's recording (FreqWraparound,
-// GlobalVolume, lowest, PanMemory, PanSlideZero, SampleChange, TremorRecover).
+// right. Those it misses are explained: the player keeps rules of its own where the tracker differs
+// (an offset past the sample's end: 3xx-no-old-samp and its -noft twin, OffsetRange; E5: finetune;
+// the loop state cleared on a change of order and the next pattern started at row 0 after a loop at
+// a pattern's end: PatLoop-Break, PatLoop-Various); libopenmpt plays a ModPlug command the tracker
+// lacks (the second pattern of PatternDelays); and on the rest libopenmpt itself departs from the
+// tracker's recording (FreqWraparound, GlobalVolume, lowest, PanMemory, PanSlideZero, SampleChange,
+// TremorRecover).
 TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
   const std::vector<fs::path> modules = suite_modules();
   if (modules.empty()) GTEST_SKIP() << suite_dir << " is absent";
@@ -356,7 +350,7 @@ TEST(XmSuite, PlaysLikeTheOriginalTrackerOnMostModules) {
               alike, modules.size(), quiet, rules_alike, modules.size(), report.c_str());
   if (other_suite_dir) return;
   EXPECT_GE(alike, 31);
-  EXPECT_GE(rules_alike, 46);
+  EXPECT_GE(rules_alike, 49);
 }
 
 // mxmplay from the outside: a one-channel module whose short one-shot notes start on known rows,

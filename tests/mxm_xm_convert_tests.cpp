@@ -449,28 +449,6 @@ TEST(XmConvert, SamplesTheCardCannotHoldAreFittedWithALineSayingSo) {
   EXPECT_TRUE(loads(written.bytes));
 }
 
-// Every module of the public XM test suite converts into one the player takes.
-TEST(XmConvert, EveryModuleOfThePublicSuiteConvertsAndLoads) {
-  const std::filesystem::path suite = std::filesystem::path(ZEPHYRA_SHARED_DIR) / "xm-tests";
-  if (!std::filesystem::is_directory(suite)) GTEST_SKIP() << suite << " is absent: no XM suite to convert";
-  int modules = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(suite)) {
-    if (entry.path().extension() != ".xm") continue;
-    ++modules;
-    const std::vector<std::uint8_t> xm = test_support::read_file(entry.path().string());
-    MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
-    ASSERT_EQ(written.error, "") << entry.path().filename();
-    music_test::CardMachine machine;
-    music_test::FakeScheduler scheduler;
-    PlayerState state;
-    EXPECT_EQ(player_load(state, machine, scheduler, written.bytes.data(), static_cast<std::uint32_t>(written.bytes.size()),
-                          entry.path().filename().string(), 65536, find_card),
-              1)
-        << entry.path().filename() << ": " << machine.console;
-  }
-  EXPECT_GT(modules, 0) << suite << " holds no .xm file";
-}
-
 TEST(Xm2mxmTool, ExitsWith0On1ErrorsAnd2OnAWrongCommandLine) {
   const std::filesystem::path tool = std::filesystem::path(ZEPHYRA_BINARY_DIR) / "tools" / "xm2mxm" / "xm2mxm";
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not built";
