@@ -15,9 +15,9 @@
 
 namespace {
 
-// Every copy code reaches at most 8 KB back, so 128 KB of output exercises all of them many times
-// over; a length beyond the cap only lets the stream run into its end.
-constexpr std::uint32_t output_cap = 1u << 17;
+// Every copy code reaches at most 8 KB back, so 16 KB of output exercises all of them; a length
+// beyond the cap only lets the stream run into its end.
+constexpr std::uint32_t output_cap = 1u << 14;
 
 }  // namespace
 

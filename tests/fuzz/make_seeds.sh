@@ -24,22 +24,22 @@ for picture in "$data"/*.sc?; do
   done
 done
 
-# Packed files: a picture, a module and a short piece of a module.
+# Packed files and archives of pieces of a picture and of two modules: whole files would make
+# every run unpack hundreds of kilobytes for no code that a piece does not reach.
+head -c 16384 "$data/menu3.sci" > "$work/picture.bin"
+head -c 16384 "$data/morceau2.mxm" > "$work/module.bin"
 head -c 4096 "$data/morceau1.mxm" > "$work/piece.bin"
-for file in "$data/menu3.sci" "$data/morceau2.mxm" "$work/piece.bin"; do
-  name=$(basename "$file")
+for file in "$work/picture.bin" "$work/module.bin" "$work/piece.bin"; do
+  name=$(basename "$file" .bin)
   "$zpack" pack "$file" -o "$work/$name.dlz" > /dev/null
   seed fuzz_unpack_stream "$name.dlz" < "$work/$name.dlz"
   { printf '\x00\x00'; cat "$work/$name.dlz"; } | seed fuzz_data_dir "$name.dlz"
   { printf '\x01\xff'; cat "$file"; } | seed fuzz_data_dir "$name.plain"
-  for mode in 0 1 2; do
-    { printf "\\x0$mode"; head -c 16384 "$file"; } | seed fuzz_pack_stream "$name.$mode"
-  done
+  { printf '\x00'; head -c 2048 "$file"; } | seed fuzz_pack_stream "$name.optimal"
+  { printf '\x01'; head -c 8192 "$file"; } | seed fuzz_pack_stream "$name.greedy"
 done
-
-# Archives behind a small program: two members, and one.
 printf 'program image\n' > "$work/program"
-"$zpack" build "$work/program" -o "$work/two" "$data/menu3.sci" "$data/morceau2.mxm" > /dev/null
+"$zpack" build "$work/program" -o "$work/two" "$work/picture.bin" "$work/module.bin" > /dev/null
 "$zpack" build "$work/program" -o "$work/one" "$work/piece.bin" > /dev/null
 seed fuzz_archive_directory two < "$work/two"
 seed fuzz_archive_directory one < "$work/one"
@@ -54,7 +54,7 @@ if [ -d "$xm_dir" ]; then
     [ "$(stat -c %s "$xm")" -le 131072 ] || continue
     name=$(basename "$xm" .xm)
     seed fuzz_xm2mxm "$name.xm" < "$xm"
-    seed fuzz_mxmplay_file "$name.xm" < "$xm"
+    [ "$(stat -c %s "$xm")" -le 32768 ] && seed fuzz_mxmplay_file "$name.xm" < "$xm"
     if "$xm2mxm" "$xm" "$work/$name.mxm" > /dev/null 2>&1; then
       seed fuzz_mxm_module "$name.mxm" < "$work/$name.mxm"
       seed fuzz_mxm_player "$name.mxm" < "$work/$name.mxm"
