@@ -51,13 +51,14 @@ sanitize: deps
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ZEPHYRA_DEMO_RESOLUTIONS="1 2" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 1800
 
-# libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS.
+# libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS, FUZZ_JOBS at once.
 FUZZ_SECONDS ?= 20
+FUZZ_JOBS ?= 2
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_FUZZ=ON \
 	  -DZEPHYRA_SANITIZE=ON -DZEPHYRA_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
-	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+	@scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The program, its tools, man page, desktop entry and icons under PREFIX (DESTDIR is honoured).
 install: build

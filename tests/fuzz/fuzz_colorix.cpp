@@ -1,10 +1,11 @@
 // Picture files are outside data: whatever their length and contents, each picture use either
 // takes what it needs from inside the file or ends the program with a message, never reading on
 // past the file's last byte.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "display/colorix.h"
@@ -40,10 +41,25 @@ class ExactFileMachine : public test_support::FakeMachine {
   std::vector<std::unique_ptr<std::uint8_t[]>> loaded_;
 };
 
-// Reads every pixel the use took, as the fillers or the effect later will.
+// Reads every pixel the use took, as the fillers or the effect later will. One memcpy, which the
+// sanitizer checks as a whole: a loop here would be traced byte by byte and cost most of each run.
 void touch(const std::uint8_t* bytes, std::size_t count) {
-  volatile std::uint32_t sink = std::accumulate(bytes, bytes + count, std::uint32_t{0});
-  (void)sink;
+  static std::uint8_t sink[512 * 512];
+  std::memcpy(sink, bytes, count);
+}
+
+// The contents repeated to the file's length, by doubling what is already there.
+std::vector<std::uint8_t> repeated(const std::uint8_t* contents, std::size_t contents_bytes, std::uint32_t length) {
+  std::vector<std::uint8_t> file(length, 0);
+  if (contents_bytes == 0 || length == 0) return file;
+  std::size_t filled = std::min<std::size_t>(contents_bytes, length);
+  std::memcpy(file.data(), contents, filled);
+  while (filled < length) {
+    const std::size_t more = std::min<std::size_t>(filled, length - filled);
+    std::memcpy(file.data() + filled, file.data(), more);
+    filled += more;
+  }
+  return file;
 }
 
 }  // namespace
@@ -54,12 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 5) return 0;
   const int use = data[0] % 3;
   const std::uint32_t length = platform::load_u32(data + 1) % (display::colorix_file_bytes(640, 480) + 4096);
-  std::vector<std::uint8_t> file(length, 0);
-  if (size > 5)
-    for (std::uint32_t i = 0; i < length; ++i) file[i] = data[5 + i % (size - 5)];
-
-  ExactFileMachine machine(4u << 20);
-  machine.add_file("f.scf", std::move(file));
+  ExactFileMachine machine(1u << 16);
+  machine.add_file("f.scf", repeated(data + 5, size - 5, length));
   display::Display d;
   try {
     switch (use) {

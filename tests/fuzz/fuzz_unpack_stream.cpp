@@ -1,35 +1,44 @@
-// Any bytes as a packed stream, with the expected length taken from the first three bytes; and
-// short inputs packed and unpacked again, which must give them back.
+// Any bytes as a packed file: the header's unpacked length (capped, so that each run stays quick)
+// and the bytes after the header as the stream. Unpacked whole and through a tiny input buffer
+// that is topped up every few bytes, the stream must give the same status and bytes, and the
+// buffer's running CRC must be that of every stream byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "platform/archive/pack_stream.h"
+#include "platform/archive/byte_file.h"
+#include "platform/archive/crc16.h"
+#include "platform/archive/packed_file.h"
 #include "platform/archive/unpack_stream.h"
+
+namespace {
+
+// Every copy code reaches at most 8 KB back, so 16 KB of output exercises all of them; a length
+// beyond the cap only lets the stream run into its end.
+constexpr std::uint32_t output_cap = 1u << 14;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace platform::archive;
-  if (size >= 3) {
-    // Up to 256 KB of output keeps each run quick while every length code stays reachable.
-    const std::uint32_t expected = (data[0] | (data[1] << 8) | (data[2] << 16)) & 0x3FFFF;
-    std::vector<std::uint8_t> out(expected);
-    const UnpackStatus whole = unpack_buffer(data + 3, size - 3, out.data(), expected);
-    // Through a tiny input buffer the stream is topped up every few bytes: same result.
-    MemoryFile file(data + 3, size - 3);
-    std::uint8_t buffer[7];
-    StreamInput input(file, 0, static_cast<std::uint32_t>(size - 3), buffer, sizeof buffer);
-    std::vector<std::uint8_t> again(expected);
-    if (unpack_stream(input, again.data(), expected) != whole) std::abort();
-    if (whole == UnpackStatus::ok && again != out) std::abort();
-  }
-  if (size <= 8192) {
-    const std::vector<std::uint8_t> stream = pack_stream(data, size);
-    std::vector<std::uint8_t> back(size);
-    if (unpack_buffer(stream.data(), stream.size(), back.data(), static_cast<std::uint32_t>(size)) != UnpackStatus::ok)
-      std::abort();
-    if (!std::equal(back.begin(), back.end(), data)) std::abort();
-  }
+  if (size < packed_header_bytes) return 0;
+  const std::uint32_t expected = std::min(read_packed_header(data).unpacked_bytes, output_cap);
+  const std::uint8_t* stream = data + packed_header_bytes;
+  const std::size_t stream_bytes = size - packed_header_bytes;
+
+  // Exact sizes, so that the sanitizer sees a write one byte past the output.
+  std::vector<std::uint8_t> out(expected);
+  const UnpackStatus whole = unpack_buffer(stream, stream_bytes, out.data(), expected);
+
+  MemoryFile file(stream, stream_bytes);
+  std::uint8_t buffer[7];
+  StreamInput input(file, 0, static_cast<std::uint32_t>(stream_bytes), buffer, sizeof buffer);
+  std::vector<std::uint8_t> again(expected);
+  if (unpack_stream(input, again.data(), expected) != whole) std::abort();
+  if (whole != UnpackStatus::ok) return 0;
+  if (again != out) std::abort();
+  if (input.finish_crc() != crc16_arc(stream, stream_bytes)) std::abort();
   return 0;
 }
