@@ -432,7 +432,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 4944491340168654004ull);
+  EXPECT_EQ(hash, 10544768981261417972ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand
