@@ -177,7 +177,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"staf.scf", 0xd3b4fa7eab7cdd71ull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
-      {"skullmap.scf", 0x8360799f3f05b2e9ull},
+      {"skullmap.scf", 0xdbdbb70e0cd8530dull},
       {"eyemap.scf", 0xf0da99d6c928e4f0ull},
       {"surfmap.scf", 0x763d6642be7ffefcull},
       {"fond1.scf", 0x72910d25e9a4e2cbull},

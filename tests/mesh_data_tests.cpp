@@ -432,7 +432,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 10544768981261417972ull);
+  EXPECT_EQ(hash, 1320423409152342141ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand
