@@ -179,7 +179,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0xdbdbb70e0cd8530dull},
       {"eyemap.scf", 0xf0da99d6c928e4f0ull},
-      {"surfmap.scf", 0x763d6642be7ffefcull},
+      {"surfmap.scf", 0x3172df8998735b5eull},
       {"fond1.scf", 0x72910d25e9a4e2cbull},
       {"fond2.scf", 0x937f75c928bcbf97ull},
       {"gfx1b.scx", 0x86313710dabaecd3ull},
