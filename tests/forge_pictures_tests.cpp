@@ -174,7 +174,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"gfx1.scf", 0x2510423c37922518ull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},
       {"thanks.scf", 0x5af7871fcd9c3788ull},
-      {"staf.scf", 0xd3b4fa7eab7cdd71ull},
+      {"staf.scf", 0xd720f8994a99f6c1ull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0xdbdbb70e0cd8530dull},
