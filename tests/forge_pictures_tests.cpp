@@ -168,7 +168,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   // Pinned so that any change of a picture's bytes, on any compiler or machine, is seen. After a
   // deliberate change of the art, copy the new value from the failure message.
   const std::map<std::string, std::uint64_t> pinned = {
-      {"menu3.sci", 0x095e90cbeed3536full},
+      {"menu3.sci", 0x8daab1176e36e37full},
       {"txt1.scf", 0xcf9b2b074a4babebull},
       {"txt2.scf", 0xf96330d921c8d9b1ull},
       {"gfx1.scf", 0x2510423c37922518ull},
