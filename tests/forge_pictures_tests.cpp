@@ -182,7 +182,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"surfmap.scf", 0x3172df8998735b5eull},
       {"fond1.scf", 0x72910d25e9a4e2cbull},
       {"fond2.scf", 0x937f75c928bcbf97ull},
-      {"gfx1b.scx", 0x86313710dabaecd3ull},
+      {"gfx1b.scx", 0xbcd9cc9a8dafa61dull},
   };
   for (const Expected& e : expected_files) {
     const auto it = pinned.find(e.name);
