@@ -177,7 +177,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"staf.scf", 0xd720f8994a99f6c1ull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
-      {"skullmap.scf", 0xdbdbb70e0cd8530dull},
+      {"skullmap.scf", 0x86f0b813e9fd3621ull},
       {"eyemap.scf", 0xf0da99d6c928e4f0ull},
       {"surfmap.scf", 0x3172df8998735b5eull},
       {"fond1.scf", 0x72910d25e9a4e2cbull},

@@ -51,15 +51,18 @@ std::int32_t ellipse(std::int64_t dx, std::int64_t dy, std::int64_t rx, std::int
   return length(dx * 256 * 256 / rx, dy * 256 * 256 / ry) / 256;
 }
 
-// A suture's zigzag: a sideways offset (units) that wanders as the seam goes along `along`.
+// A suture's zigzag: a sideways offset (units) that wanders as the seam goes along `along`, a
+// slow wave and a jagged one, continuous so that the seam reads as one line.
 std::int32_t zigzag(std::int64_t along, std::uint32_t seed) {
   const std::int32_t wave = sin_q16(static_cast<std::uint32_t>(along * 140)) * 90 >> 16;
-  const std::int32_t jag = (static_cast<std::int32_t>(hash3(static_cast<std::int32_t>(along / 160), 0, seed) >> 24) - 128);
-  return wave + jag;
+  const std::int32_t step = static_cast<std::int32_t>(along >= 0 ? along / 180 : (along - 179) / 180);
+  const std::int32_t into = static_cast<std::int32_t>(along - std::int64_t{step} * 180) * one / 180;
+  auto jag = [&](std::int32_t k) { return static_cast<std::int32_t>(hash3(k, 0, seed) >> 25) - 64; };
+  return wave + lerp(jag(step), jag(step + 1), into);
 }
 
 // How much of a suture's dark line covers a point `off` units beside its middle (Q16).
-std::int32_t seam(std::int32_t off) { return one - smoothstep(40, 110, abs32(off)); }
+std::int32_t seam(std::int32_t off) { return one - smoothstep(50, 140, abs32(off)); }
 
 std::int32_t sutures(const Vec3& p) {
   std::int32_t line = 0;
@@ -162,7 +165,7 @@ Picture make_skull_map() {
       }
       t = mul_q16(t, hollows(p));
       t = teeth(p, t);
-      t -= mul_q16(sutures(p), 30000);
+      t -= mul_q16(sutures(p), 36000);
       tone[static_cast<std::size_t>(y) * size + x] = clamp_unit(t);
     }
   add_crack(tone, 300, 40, 60, 11);
