@@ -178,7 +178,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0x86f0b813e9fd3621ull},
-      {"eyemap.scf", 0xf0da99d6c928e4f0ull},
+      {"eyemap.scf", 0x8ba7cdba5a6babf9ull},
       {"surfmap.scf", 0x3172df8998735b5eull},
       {"fond1.scf", 0x72910d25e9a4e2cbull},
       {"fond2.scf", 0x937f75c928bcbf97ull},

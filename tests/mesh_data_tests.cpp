@@ -455,7 +455,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 4936329437294398330ull);
+  EXPECT_EQ(hash, 2578552397419507785ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand

@@ -41,6 +41,8 @@ const Blob kBone[] = {
     {{6000, 3700, -4300}, {2500, 1700, 3800}},
     {{0, 9200, -4600}, {4800, 1700, 4200}},     // the arch of the upper teeth
     {{0, 12000, -3800}, {5000, 3300, 4000}},    // jaw and chin
+    {{0, 9500, 1500}, {5000, 4000, 4500}},      // under the skull, between the jaw's branches, so
+                                                // that the rays from below meet one smooth surface
     {{-5400, 9000, -1500}, {1200, 3000, 2200}},  // the jaw's branches up to the ears
     {{5400, 9000, -1500}, {1200, 3000, 2200}},
 };

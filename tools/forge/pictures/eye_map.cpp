@@ -30,23 +30,23 @@ const std::vector<Dac>& eye_colours() {
 
 Rgb dac_rgb(const Dac& d) { return {d.r * 1040, d.g * 1040, d.b * 1040}; }
 
-// Veins: from the back of the ball toward the iris, each a wandering line that thins and fades
-// as it goes, with a branch or two. Painted straight into the unrolled map, where a line along v
+// Veins: from behind the equator toward the iris, on the part of the white a viewer sees, each a
+// wandering line that thins and fades as it goes, with a branch or two. Painted straight into the unrolled map, where a line along v
 // is a meridian of the ball.
 void paint_veins(Canvas& canvas, Rgb red) {
   for (int vein = 0; vein < 30; ++vein) {
     const std::uint32_t h = hash3(vein, 0, 31);
     std::int32_t u = static_cast<std::int32_t>(h % size) * 256;  // 1/256 texel
-    std::int32_t v = (380 + static_cast<std::int32_t>((h >> 9) % 70)) * 256;
+    std::int32_t v = (250 + static_cast<std::int32_t>((h >> 9) % 60)) * 256;
     std::int32_t drift = 0;
-    const std::int32_t stop = (iris + 50 + static_cast<std::int32_t>((h >> 16) % 90)) * 256;
+    const std::int32_t stop = (iris + 28 + static_cast<std::int32_t>((h >> 16) % 60)) * 256;
     for (int step = 0; v > stop; ++step) {
       const std::uint32_t s = hash3(vein, step, 32);
       drift = clamp(drift + static_cast<std::int32_t>(s % 41) - 20, -60, 60);
       u += drift;
       v -= 128;
       // Thinner toward the iris: 1.1 texels wide at the back, 0.6 at the tip.
-      const std::int32_t radius = 150 + mul_q16(linearstep(stop, 480 * 256, v), 130);
+      const std::int32_t radius = 150 + mul_q16(linearstep(stop, 300 * 256, v), 130);
       const std::int32_t strength = 24000 + mul_q16(linearstep(stop, stop + 60 * 256, v), 41535);
       u = (u + size * 256) % (size * 256);
       for (int dy = -1; dy <= 1; ++dy)
