@@ -179,7 +179,7 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
       {"skullmap.scf", 0x86f0b813e9fd3621ull},
       {"eyemap.scf", 0x8ba7cdba5a6babf9ull},
-      {"surfmap.scf", 0x3172df8998735b5eull},
+      {"surfmap.scf", 0x2339354166e528b5ull},
       {"fond1.scf", 0x72910d25e9a4e2cbull},
       {"fond2.scf", 0x937f75c928bcbf97ull},
       {"gfx1b.scx", 0xbcd9cc9a8dafa61dull},

@@ -36,7 +36,9 @@ Rgb sky_at(int x, int y) {
   c = mix(c, rgb8(255, 255, 255), clamp_unit(one - smoothstep(14, 19, sun) + mul_q16(one - linearstep(0, 80, sun), 26000)));
   const std::int32_t lamp = length((x - 382) * 256, (y - 80) * 256) / 256;
   c = mix(c, rgb8(255, 255, 250), one - smoothstep(7, 11, lamp));
-  const std::int32_t window = std::max(bar(x, y, 300, 318, 30, 200), bar(x, y, 330, 348, 30, 200));
+  // The bars reach down to the horizon, across the middle row: a face turning about the
+  // vertical sweeps its lookup along that row and flashes as it passes them.
+  const std::int32_t window = std::max(bar(x, y, 300, 318, 30, horizon), bar(x, y, 330, 348, 30, horizon));
   return mix(c, rgb8(250, 252, 255), mul_q16(window, 60000));
 }
 
