@@ -195,8 +195,8 @@ Shape extrude(const Outline& front, const Outline& back, std::int64_t half_thick
 }
 
 void join_rings(Cap& cap, int first_a, int count_a, int first_b, int count_b) {
-  // Angles from each ring's first point, so that both walks start at 0 and end at a turn.
-  // Angles from ring a's first point; ring b's first point must not lie before it.
+  // Both walks measure their angles from ring a's first point and end a turn after their own
+  // first points.
   const Point2 start = cap.points[first_a];
   auto angle = [&](int first, int count, int i) {
     if (i == count) return kTurn + angle_from(start, cap.points[first]);
@@ -226,11 +226,12 @@ Shape extrude_cap(const Cap& cap, std::int64_t half_thickness, int cap_weight) {
   // The outline's points first on both sides, so that the rim joins vertex i to n + i.
   const int n = cap.outline_points, inner = static_cast<int>(cap.points.size()) - n;
   Shape shape;
-  for (int side = 0; side < 2; ++side)
-    for (int i = 0; i < n; ++i) shape.add_vertex({cap.points[i].x, side == 0 ? half_thickness : -half_thickness, cap.points[i].z});
-  for (int side = 0; side < 2; ++side)
-    for (int i = n; i < n + inner; ++i)
-      shape.add_vertex({cap.points[i].x, side == 0 ? half_thickness : -half_thickness, cap.points[i].z});
+  auto add_points = [&](int from, int to) {
+    for (const std::int64_t y : {half_thickness, -half_thickness})
+      for (int i = from; i < to; ++i) shape.add_vertex({cap.points[i].x, y, cap.points[i].z});
+  };
+  add_points(0, n);
+  add_points(n, n + inner);
   auto vertex = [&](int point, int side) { return point < n ? point + side * n : 2 * n + (point - n) + side * inner; };
   for (const auto& t : cap.triangles) {
     shape.add_face(vertex(t[0], 0), vertex(t[2], 0), vertex(t[1], 0), cap_weight);

@@ -38,8 +38,9 @@ struct Cap {
   int outline_points = 0;
   std::vector<std::array<int, 3>> triangles;
 };
-// Closed rings of points round the origin, each counter-clockwise and starting near angle 0,
-// joined by triangles that walk both rings by angle; ring b lies inside ring a.
+// Joins two closed rings of the cap's points round the origin by triangles that walk both rings
+// by angle. Both run counter-clockwise, ring b inside ring a, and ring b's first point lies at or
+// a little after ring a's first point.
 void join_rings(Cap& cap, int first_a, int count_a, int first_b, int count_b);
 // The solid between y = -half_thickness and y = +half_thickness with that cap on both sides and
 // the rim along the outline. The inner points belong to the caps' faces only, so their normals

@@ -3,12 +3,13 @@
 // pupil, 46..118 iris, white sclera beyond, to the back of the ball at 511), the column u the
 // angle around it (512 to the turn). Painted as a disc, then read through that unrolling.
 //
-// The pupil's texels hold index pupil_index, not 0. The skull scene lights a texel by adding a
-// multiple of 16 to it, and every band of the palette lifts its colours by the same amount, so a
-// pupil drawn in band 0's black turns grey in the bright bands that face the viewer. From
-// pupil_index the bright bands land instead on the palette's dark bands of the pupil's colour
-// (and the brightest but four on the background's darkest colour), so the pupil stays black
-// wherever it faces the viewer; it pales only when turned more than about 40 degrees away.
+// The pupil's texels hold eye_pupil_index (160), not 0. The skull scene moves the texels up by 8
+// and lights one by adding 16 times its light band (0 to 13) to it, and every band of the
+// palette lifts its colours by the same amount, so a pupil drawn in index 0 turned grey in the
+// bright bands that face the viewer. From 168 the sum wraps past 255: bands 6 to 13 land on
+// bands 0 to 7 of the pupil's colour, which stay black, and band 5 on entry 248, the background's
+// darkest colour; so the pupil stays black wherever it faces the viewer, and pales only when
+// turned more than about 40 degrees away.
 #include "tools/forge/pictures/noise.h"
 #include "tools/forge/pictures/pictures.h"
 #include "tools/forge/pictures/quantize.h"
