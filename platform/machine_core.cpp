@@ -364,7 +364,8 @@ void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
   out.resize(static_cast<std::size_t>(s.width) * s.height);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = colour[s.pixels[i]];
   if (!s.pointer_shown) return;
-  // The mouse driver's arrow: white with a black outline, tip at the pointer.
+  // The mouse driver's arrow, tip at the pointer, drawn as the driver draws it in a 256-colour
+  // mode: colour 15 inside a colour 0 outline, through the DAC, so that it fades with the picture.
   static constexpr const char* arrow[] = {
       "X...........", "XX..........", "XWX.........", "XWWX........", "XWWWX.......", "XWWWWX......",
       "XWWWWWX.....", "XWWWWWWX....", "XWWWWWWWX...", "XWWWWWWWWX..", "XWWWWWXXXXX.", "XWWXWWX.....",
@@ -375,7 +376,7 @@ void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
       const char p = arrow[row][column];
       const int x = s.pointer_x + column, y = s.pointer_y + row;
       if (p == '.' || x < 0 || y < 0 || x >= s.width || y >= s.height) continue;
-      out[static_cast<std::size_t>(y) * s.width + x] = p == 'W' ? 0xFFFFFFu : 0x000000u;
+      out[static_cast<std::size_t>(y) * s.width + x] = p == 'W' ? colour[15] : colour[0];
     }
   }
 }

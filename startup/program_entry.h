@@ -13,7 +13,7 @@ inline constexpr std::uint32_t memory_probe_bytes = 67108864;
 inline constexpr std::uint16_t minimum_extended_kb = 3200;
 
 inline constexpr const char* production_line =
-    "    \xFE Zephyra by Cold Harbor for the Q7 party - Copywrong 1996, all rights reversed.\n\r$";
+    "    \xFE Zephyra by Cold Harbor, Q7 party - Copywrong 1996, all rights reversed.\n\r$";
 inline constexpr const char* windows_prompt =
     "    \xFE Windows is running: the demo wants plain DOS. Go on anyway (Y/N) ? $";
 

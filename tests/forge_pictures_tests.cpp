@@ -2,6 +2,7 @@
 // file as the demo will read it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,9 +89,35 @@ TEST_F(ForgePictures, TexturesAndBackgroundsKeepToTheirColours) {
     const std::vector<std::uint8_t> b = file(e.name);
     std::set<int> used;
     for (std::size_t i = 778; i < b.size(); ++i) used.insert(b[i]);
+    // The eye's pupil keeps an index of its own far above the others (the next test).
+    if (std::string(e.name) == "eyemap.scf") used.erase(std::prev(used.end()));
     EXPECT_LT(*used.rbegin(), e.colour_limit);
     // A texture of one or two colours would be a placeholder, not a picture.
     EXPECT_GE(static_cast<int>(used.size()), e.colour_limit / 2);
+  }
+}
+
+// The skull scene draws the eyes with eyemap's colours as base entries 8 to 15 (skullmap's are
+// 0 to 7), lit by adding 16 times a band of 0 to 13 to the texel, moved up by 8, and it builds
+// band k of the palette as the base colours plus 5k - 26; entries 240 to 255 hold fond1's
+// colours. A pupil facing the viewer is lit in bands 5 to 13: there it must stay black.
+TEST_F(ForgePictures, TheEyesPupilStaysBlackInTheBandsThatFaceTheViewer) {
+  const std::vector<std::uint8_t> eye = file("eyemap.scf"), skull = file("skullmap.scf"), stone = file("fond1.scf");
+  std::set<int> used;
+  for (std::size_t i = 778; i < eye.size(); ++i) used.insert(eye[i]);
+  const int pupil = *used.rbegin();
+  ASSERT_GE(pupil, 8) << "the pupil has no index of its own";
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(eye[10 + pupil * 3 + k], eye[10 + k]) << "the file shows the pupil in entry 0's colour";
+  std::uint8_t base[48];
+  std::copy(skull.begin() + 10, skull.begin() + 34, base);
+  std::copy(eye.begin() + 10, eye.begin() + 34, base + 24);
+  for (int band = 5; band <= 13; ++band) {
+    const int index = (pupil + 8 + 16 * band) % 256;
+    for (int k = 0; k < 3; ++k) {
+      const int component = index >= 240 ? stone[10 + (index - 240) * 3 + k]
+                                          : std::clamp(base[index % 16 * 3 + k] + 5 * (index / 16) - 26, 0, 63);
+      EXPECT_LE(component, 9) << "band " << band << ", palette entry " << index;
+    }
   }
 }
 
@@ -141,21 +168,21 @@ TEST_F(ForgePictures, EveryFileHasItsPinnedHash) {
   // Pinned so that any change of a picture's bytes, on any compiler or machine, is seen. After a
   // deliberate change of the art, copy the new value from the failure message.
   const std::map<std::string, std::uint64_t> pinned = {
-      {"menu3.sci", 0x095e90cbeed3536full},
+      {"menu3.sci", 0x8daab1176e36e37full},
       {"txt1.scf", 0xcf9b2b074a4babebull},
       {"txt2.scf", 0xf96330d921c8d9b1ull},
       {"gfx1.scf", 0x2510423c37922518ull},
       {"gfx2.scf", 0xcdb964164cf2d2aeull},
       {"thanks.scf", 0x5af7871fcd9c3788ull},
-      {"staf.scf", 0xd3b4fa7eab7cdd71ull},
+      {"staf.scf", 0xd720f8994a99f6c1ull},
       {"map.scf", 0x0b29e31c01a510feull},
       {"star_map.scf", 0x67bdfa9df4cf57d4ull},
-      {"skullmap.scf", 0x8360799f3f05b2e9ull},
-      {"eyemap.scf", 0xca9de3819c2ad6f6ull},
-      {"surfmap.scf", 0x763d6642be7ffefcull},
-      {"fond1.scf", 0x6a0cfbff239d4a47ull},
+      {"skullmap.scf", 0x86f0b813e9fd3621ull},
+      {"eyemap.scf", 0x8ba7cdba5a6babf9ull},
+      {"surfmap.scf", 0x2339354166e528b5ull},
+      {"fond1.scf", 0x72910d25e9a4e2cbull},
       {"fond2.scf", 0x937f75c928bcbf97ull},
-      {"gfx1b.scx", 0x86313710dabaecd3ull},
+      {"gfx1b.scx", 0xbcd9cc9a8dafa61dull},
   };
   for (const Expected& e : expected_files) {
     const auto it = pinned.find(e.name);

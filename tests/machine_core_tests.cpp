@@ -154,6 +154,21 @@ class PressableHost final : public platform::MachineCore {
   void wait_for_key() override {}
 };
 
+TEST(MachineCore, ThePointerIsDrawnInColours15And0SoThatItFadesWithThePalette) {
+  platform::ScreenSnapshot screen;
+  screen.width = 32, screen.height = 32;
+  screen.pixels.assign(32 * 32, 1);
+  screen.dac[15 * 3] = 40, screen.dac[15 * 3 + 1] = 20, screen.dac[15 * 3 + 2] = 10;  // 0xA25128
+  screen.dac[0] = 0, screen.dac[1] = 0, screen.dac[2] = 63;                          // 0x0000FF
+  screen.pointer_shown = true;
+  screen.pointer_x = 4, screen.pointer_y = 4;
+  std::vector<std::uint32_t> out;
+  platform::compose_screen(screen, out);
+  EXPECT_EQ(out[4 * 32 + 4], 0x0000FFu) << "the arrow's tip is its outline";
+  EXPECT_EQ(out[(4 + 5) * 32 + 4 + 2], 0xA25128u) << "inside the arrow";
+  EXPECT_EQ(out[0], 0u) << "entry 1 away from the arrow";
+}
+
 TEST(MachineCore, AClickBetweenTwoReadsIsSeenOnceByTheNextRead) {
   struct Case {
     const char* what;

@@ -387,6 +387,29 @@ TEST(MeshData, TheSkullsEyeOpeningsSitWhereTheSceneSetsTheEyes) {
   EXPECT_EQ(eyes, 2);
 }
 
+// A flat cap lit by its vertex normals shades flat only where its vertices belong to the cap
+// alone: the cog's caps have points of their own inside the teeth, which carry the cap's normal,
+// so the cap is not a fan of wedges between rim normals.
+TEST(MeshData, TheCogsCapsHaveVerticesOfTheirOwnWithTheCapsNormal) {
+  const Store& s = store();
+  const ObjectRow& cog = kTable[11];
+  std::vector<bool> on_rim(kVertices, false);
+  for (const Face& f : s.faces_of(11)) {
+    const bool flat = s.positions[f.a].y == s.positions[f.b].y && s.positions[f.b].y == s.positions[f.c].y;
+    if (!flat) on_rim[f.a] = on_rim[f.b] = on_rim[f.c] = true;
+  }
+  int own = 0;
+  for (int v = cog.first_vertex; v <= cog.last_vertex; ++v) {
+    if (on_rim[v]) continue;
+    ++own;
+    const V3 n = s.normals[v];
+    EXPECT_EQ(n.x, 0) << v;
+    EXPECT_EQ(n.z, 0) << v;
+    EXPECT_EQ(n.y > 0, s.positions[v].y > 0) << v;
+  }
+  EXPECT_GE(own, 40);
+}
+
 bool same_faces(int k, int copy) {
   const auto a = store().faces_of(k), b = store().faces_of(copy);
   const int shift = kTable[copy].first_vertex - kTable[k].first_vertex;
@@ -432,7 +455,7 @@ TEST(MeshData, StoreBytesAreTheOnesForgeAlwaysMakes) {
     hash ^= engine::stored_mesh[i];
     hash *= 1099511628211ull;
   }
-  EXPECT_EQ(hash, 4944491340168654004ull);
+  EXPECT_EQ(hash, 2578552397419507785ull);
 }
 
 // --- Pictures to look at, drawn by the engine as the scenes pose the objects, written on demand

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_host.h"
+#include "platform/text_screen.h"
 #include "startup/scene_runner.h"
 
 namespace {
 
 const std::string bullet = "    \u25A0 ";
-const std::string production = bullet + "Zephyra by Cold Harbor for the Q7 party - Copywrong 1996, all rights reversed.\n";
+const std::string production = bullet + "Zephyra by Cold Harbor, Q7 party - Copywrong 1996, all rights reversed.\n";
 // After the checks the scenes' start-up speaks, then (with the scenes still to come) the end.
 const std::string closing = bullet + "initialasing the demo... please wait...\n" +
                             "\"Zephyra\" a demo made by Cold Harbor for the Q7 party (1996)\n";
@@ -76,6 +77,16 @@ TEST(ProgramEntry, PrintsExactlyWhatEachMachineDeserves) {
     EXPECT_EQ(run.console, c.console) << c.what;
     EXPECT_EQ(run.exit_code, 0) << c.what;
   }
+}
+
+TEST(ProgramEntry, TheProductionLineFitsOnOneRowOfTheTextScreen) {
+  std::string line = startup::production_line;
+  line.pop_back();  // the DOS string's "$"
+  platform::TextScreen screen;
+  screen.put(line);
+
+  EXPECT_EQ(screen.cursor(), (platform::TextCursor{1, 0})) << "the line wrapped before its own line end";
+  EXPECT_EQ(screen.row_text(1).find_first_not_of(' '), std::string::npos);
 }
 
 TEST(ProgramEntry, TheWindowsPromptWaitsForYOrN) {

@@ -158,6 +158,22 @@ void check_outline(const Outline& outline) {
   }
 }
 
+// The angle from a to b round the origin, in [0, kTurn).
+std::int64_t angle_from(Point2 a, Point2 b) {
+  const std::int64_t angle = atan2_turn(b.z, b.x) - atan2_turn(a.z, a.x);
+  return angle < 0 ? angle + kTurn : angle;
+}
+
+// The rim's two triangles per outline edge, between the front outline (vertices 0..n-1) and
+// the back one (n..2n-1).
+void add_rim(Shape& shape, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    shape.add_face(i, j, n + i);
+    shape.add_face(j, n + j, n + i);
+  }
+}
+
 }  // namespace
 
 Shape extrude(const Outline& front, const Outline& back, std::int64_t half_thickness, int cap_weight) {
@@ -174,11 +190,54 @@ Shape extrude(const Outline& front, const Outline& back, std::int64_t half_thick
   // A counter-clockwise triangle in (x, z) faces -y; the +y cap takes them reversed.
   for (const auto& t : triangulate(front)) shape.add_face(t[0], t[2], t[1], cap_weight);
   for (const auto& t : triangulate(back)) shape.add_face(n + t[0], n + t[1], n + t[2], cap_weight);
-  for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    shape.add_face(i, j, n + i);
-    shape.add_face(j, n + j, n + i);
+  add_rim(shape, n);
+  return shape;
+}
+
+void join_rings(Cap& cap, int first_a, int count_a, int first_b, int count_b) {
+  // Both walks measure their angles from ring a's first point and end a turn after their own
+  // first points.
+  const Point2 start = cap.points[first_a];
+  auto angle = [&](int first, int count, int i) {
+    if (i == count) return kTurn + angle_from(start, cap.points[first]);
+    return angle_from(start, cap.points[first + i]);
+  };
+  auto add = [&](int p, int q, int r) {
+    const bool ccw = orient(cap.points[p], cap.points[q], cap.points[r]) > 0;
+    cap.triangles.push_back(ccw ? std::array<int, 3>{p, q, r} : std::array<int, 3>{p, r, q});
+  };
+  int i = 0, j = 0;
+  while (i < count_a || j < count_b) {
+    const bool advance_a =
+        j == count_b || (i < count_a && angle(first_a, count_a, i + 1) <= angle(first_b, count_b, j + 1));
+    if (advance_a) {
+      add(first_a + i, first_a + (i + 1) % count_a, first_b + j % count_b);
+      ++i;
+    } else {
+      add(first_a + i % count_a, first_b + (j + 1) % count_b, first_b + j);
+      ++j;
+    }
   }
+}
+
+Shape extrude_cap(const Cap& cap, std::int64_t half_thickness, int cap_weight) {
+  const Outline outline(cap.points.begin(), cap.points.begin() + cap.outline_points);
+  check_outline(outline);
+  // The outline's points first on both sides, so that the rim joins vertex i to n + i.
+  const int n = cap.outline_points, inner = static_cast<int>(cap.points.size()) - n;
+  Shape shape;
+  auto add_points = [&](int from, int to) {
+    for (const std::int64_t y : {half_thickness, -half_thickness})
+      for (int i = from; i < to; ++i) shape.add_vertex({cap.points[i].x, y, cap.points[i].z});
+  };
+  add_points(0, n);
+  add_points(n, n + inner);
+  auto vertex = [&](int point, int side) { return point < n ? point + side * n : 2 * n + (point - n) + side * inner; };
+  for (const auto& t : cap.triangles) {
+    shape.add_face(vertex(t[0], 0), vertex(t[2], 0), vertex(t[1], 0), cap_weight);
+    shape.add_face(vertex(t[0], 1), vertex(t[1], 1), vertex(t[2], 1), cap_weight);
+  }
+  add_rim(shape, n);
   return shape;
 }
 

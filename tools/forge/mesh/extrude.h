@@ -31,4 +31,20 @@ bool is_simple(const Outline& outline);
 // with the same number of points. cap_weight is the caps' weight in the normals (Face::weight).
 Shape extrude(const Outline& front, const Outline& back, std::int64_t half_thickness, int cap_weight);
 
+// A cap with points of its own inside the outline: `points` holds the outline (simple and
+// counter-clockwise) first, then the inner points; `triangles` cover it, counter-clockwise.
+struct Cap {
+  std::vector<Point2> points;
+  int outline_points = 0;
+  std::vector<std::array<int, 3>> triangles;
+};
+// Joins two closed rings of the cap's points round the origin by triangles that walk both rings
+// by angle. Both run counter-clockwise, ring b inside ring a, and ring b's first point lies at or
+// a little after ring a's first point.
+void join_rings(Cap& cap, int first_a, int count_a, int first_b, int count_b);
+// The solid between y = -half_thickness and y = +half_thickness with that cap on both sides and
+// the rim along the outline. The inner points belong to the caps' faces only, so their normals
+// are the caps' own: a flat cap shades flat.
+Shape extrude_cap(const Cap& cap, std::int64_t half_thickness, int cap_weight);
+
 }  // namespace forge::mesh

@@ -10,6 +10,10 @@
 namespace forge::mesh {
 namespace {
 
+// Half the width of a stencil cut: two units, the least that keeps the outline simple (its
+// edges apart) after scaling, so that the cut is a seam rather than a slot through the letter.
+constexpr std::int64_t kCut = 1;
+
 Glyph letter_c(const GlyphDetail& d) {
   return {trace_corners({{800, 780},
                          {800, 1000},
@@ -29,7 +33,7 @@ void append(std::vector<Corner>& corners, std::initializer_list<Corner> more) {
 // O and Q share the ring; Q squares off the lower right corner into a tail.
 Glyph ring_letter(const GlyphDetail& d, std::int64_t w, bool tail) {
   const std::int64_t c = w / 2;
-  std::vector<Corner> corners{{c + 30, 0}};
+  std::vector<Corner> corners{{c + kCut, 0}};
   if (tail) {
     append(corners, {{w + 140, 0}, {w + 140, 180}, {w, 180}});
   } else {
@@ -38,13 +42,13 @@ Glyph ring_letter(const GlyphDetail& d, std::int64_t w, bool tail) {
   append(corners, {{w, 1000, 300, d.outer},
                                  {0, 1000, 300, d.outer},
                                  {0, 0, 300, d.outer},
-                                 {c - 30, 0},
-                                 {c - 30, 220},
+                                 {c - kCut, 0},
+                                 {c - kCut, 220},
                                  {220, 220, 80, d.inner},
                                  {220, 780, 80, d.inner},
                                  {w - 220, 780, 80, d.inner},
                                  {w - 220, 220, 80, d.inner},
-                   {c + 30, 220}});
+                   {c + kCut, 220}});
   return {trace_corners(corners), w};
 }
 
@@ -52,14 +56,14 @@ Glyph letter_l() { return {trace_corners({{0, 0}, {700, 0}, {700, 220}, {220, 22
 
 Glyph letter_d(const GlyphDetail& d) {
   return {trace_corners({{0, 0},
-                         {300, 0},
-                         {300, 220},
+                         {330 - kCut, 0},
+                         {330 - kCut, 220},
                          {220, 220},
                          {220, 780},
                          {580, 780, 200, d.middle},
                          {580, 220, 200, d.middle},
-                         {360, 220},
-                         {360, 0},
+                         {330 + kCut, 220},
+                         {330 + kCut, 0},
                          {800, 0, 400, d.outer},
                          {800, 1000, 400, d.outer},
                          {0, 1000}}),
@@ -76,14 +80,14 @@ Glyph letter_a(const GlyphDetail& d) {
   return {trace_corners({{0, 0},
                          {220, 0},
                          {220, 360},
-                         {370, 360},
-                         {370, 580},
+                         {400 - kCut, 360},
+                         {400 - kCut, 580},
                          {220, 580},
                          {220, 780, 80, d.inner},
                          {580, 780, 80, d.inner},
                          {580, 580},
-                         {430, 580},
-                         {430, 360},
+                         {400 + kCut, 580},
+                         {400 + kCut, 360},
                          {580, 360},
                          {580, 0},
                          {800, 0},
@@ -96,14 +100,14 @@ Glyph letter_r(const GlyphDetail& d) {
   return {trace_corners({{0, 0},
                          {220, 0},
                          {220, 360},
-                         {250, 360},
-                         {250, 580},
+                         {280 - kCut, 360},
+                         {280 - kCut, 580},
                          {220, 580},
                          {220, 780},
                          {560, 780, 90, d.inner},
                          {560, 580, 90, d.inner},
-                         {310, 580},
-                         {310, 360},
+                         {280 + kCut, 580},
+                         {280 + kCut, 360},
                          {330, 360},
                          {580, 0},
                          {820, 0},
@@ -116,26 +120,26 @@ Glyph letter_r(const GlyphDetail& d) {
 
 Glyph letter_b(const GlyphDetail& d) {
   return {trace_corners({{0, 0},
-                         {370, 0},
-                         {370, 220},
+                         {400 - kCut, 0},
+                         {400 - kCut, 220},
                          {220, 220},
                          {220, 420},
                          {560, 420, 80, d.inner},
                          {560, 220, 80, d.inner},
-                         {430, 220},
-                         {430, 0},
+                         {400 + kCut, 220},
+                         {400 + kCut, 0},
                          {780, 0, 260, d.outer},
                          {780, 480, 60, d.small},
                          {700, 480},
                          {700, 1000, 240, d.outer},
-                         {390, 1000},
-                         {390, 780},
+                         {360 + kCut, 1000},
+                         {360 + kCut, 780},
                          {500, 780, 80, d.inner},
                          {500, 600, 80, d.inner},
                          {220, 600},
                          {220, 780},
-                         {330, 780},
-                         {330, 1000},
+                         {360 - kCut, 780},
+                         {360 - kCut, 1000},
                          {0, 1000}}),
           780};
 }
@@ -146,7 +150,7 @@ Glyph digit_7(std::int64_t w) {
 }
 
 Glyph digit_9(const GlyphDetail& d, std::int64_t w) {
-  const std::int64_t s = w / 2 - 30;
+  const std::int64_t s = w / 2 - kCut;
   return {trace_corners({{0, 0},
                          {w, 0, 300, d.outer},
                          {w, 1000, 300, d.outer},
@@ -158,8 +162,8 @@ Glyph digit_9(const GlyphDetail& d, std::int64_t w) {
                          {220, 780, 80, d.inner},
                          {w - 220, 780, 80, d.inner},
                          {w - 220, 600, 80, d.inner},
-                         {s + 60, 600},
-                         {s + 60, 380},
+                         {s + 2 * kCut, 600},
+                         {s + 2 * kCut, 380},
                          {w - 220, 380},
                          {w - 220, 220},
                          {0, 220}}),

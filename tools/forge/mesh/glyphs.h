@@ -1,6 +1,6 @@
 // The square, round-cornered capitals and digits of the group's logo and sign. Each glyph is
 // one outline in a box 1000 units high whose left edge is x = 0 (about 800 wide): strokes are
-// 220 thick, and every counter is opened to the outside by a 60-unit stencil cut, so that the
+// 220 thick, and every counter is opened to the outside by a 2-unit stencil cut, so that the
 // glyph stays one simple outline and its extrusion one closed surface.
 #pragma once
 

@@ -1,9 +1,10 @@
 // Objects 2 and 5 (and the copies 6, 8, 9 of 5): spheres of eight rings of sixteen between two
 // poles on the z axis, the first pole at +z.
 //
-// Texture layout (both): u = 32 * (vertex of the ring), 0 at +x and rising toward +y (clockwise
-// on screen when the +z side faces the viewer), so u runs once round the z axis (0..480, the
-// seam between 480 and 0 is crossed by the faces of the last column); v grows with the angle
+// Texture layout (both): u = u_first + 32 * (vertex of the ring), u_first at +x and rising toward
+// +y (clockwise on screen when the +z side faces the viewer), so u runs once round the z axis
+// (the seam between the last and the first vertex is crossed by the faces of the last column);
+// v grows with the angle
 // from the +z pole, 0 at +z to 512 at -z; the poles hold u = 256.
 // Eye (object 5, eyemap): the front is +z, and the map is the painted eye unrolled round its
 // pupil: v is the distance from the middle of the pupil in the painted disc, u the angle round
@@ -31,7 +32,7 @@ struct Ring {
 
 // radius(polar angle, longitude) is a factor in 2.30; the sphere is scaled to the extents.
 template <typename Radius>
-Shape uv_sphere(const std::vector<Ring>& rings, Radius radius, const Extents& extents) {
+Shape uv_sphere(const std::vector<Ring>& rings, std::int32_t u_first, Radius radius, const Extents& extents) {
   Shape shape;
   auto point = [&](std::int64_t polar, std::int64_t longitude) {
     const SinCos p = sin_cos(polar), l = sin_cos(longitude);
@@ -41,7 +42,7 @@ Shape uv_sphere(const std::vector<Ring>& rings, Radius radius, const Extents& ex
   };
   const int front = shape.add_vertex(point(0, 0), {256, 0});
   for (const Ring& ring : rings) {
-    for (int j = 0; j < kSegments; ++j) shape.add_vertex(point(ring.polar, turns(j, kSegments)), {32 * j, ring.v});
+    for (int j = 0; j < kSegments; ++j) shape.add_vertex(point(ring.polar, turns(j, kSegments)), {u_first + 32 * j, ring.v});
   }
   const int back = shape.add_vertex(point(kTurn / 2, 0), {256, 512});
   const int count = static_cast<int>(rings.size());
@@ -64,8 +65,10 @@ Shape make_eyeball() {
     const int v = angle <= 30 ? angle * 118 / 30 : 118 + (angle - 30) * 394 / 150;
     rings.push_back({degrees(angle), v});
   }
-  // The cornea bulges a little in front of the iris.
-  Shape eye = uv_sphere(rings, [](std::int64_t polar, std::int64_t) {
+  // The cornea bulges a little in front of the iris. The seam keeps 8 texels from the map's
+  // edge: spans interpolated across it may round a texel beyond the first column, which the
+  // fillers read 128 rows further on, and an edge of 0 dotted the iris with white there.
+  Shape eye = uv_sphere(rings, 8, [](std::int64_t polar, std::int64_t) {
     const std::int64_t c = sin_cos(polar).cos;
     return kOne + (c > 0 ? mul_one(kOne / 55, mul_one(c, c)) : 0);
   }, {16291, 16204, 16350});
@@ -76,7 +79,7 @@ Shape make_plated_ball() {
   std::vector<Ring> rings;
   for (int k = 1; k <= 8; ++k) rings.push_back({turns(k, 18), static_cast<std::int32_t>(512 * k / 9)});
   // Shallow dents, so that the light moves over the plates as the ball turns.
-  Shape ball = uv_sphere(rings, [](std::int64_t polar, std::int64_t longitude) {
+  Shape ball = uv_sphere(rings, 0, [](std::int64_t polar, std::int64_t longitude) {
     return kOne + mul_one(kOne / 80, mul_one(sin_cos(3 * longitude).cos, sin_cos(2 * polar).sin));
   }, {16266, 16285, 16350});
   return ball;

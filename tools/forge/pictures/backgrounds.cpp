@@ -34,7 +34,12 @@ Picture make_stone_background() {
       t = mul_q16(t, one - mul_q16(linearstep(200, 380, length(x - 256, y - 256)), 30000));
       canvas.at(x, y) = stone.at(clamp_unit(t));
     }
-  return quantize("fond1.scf", canvas, 16, 0, 32000);
+  Picture picture = quantize("fond1.scf", canvas, 16, 0, 32000);
+  // The skull scene puts these colours in entries 240 to 255. The eyes' pupil (colour 8 of the
+  // scene's textures) lands on entry 248 in one of its light bands (eye_map.cpp), so the darkest
+  // stone goes to entry 8.
+  swap_entries(picture, 0, 8);
+  return picture;
 }
 
 // A blue cloudscape behind the trio: a deep sky with banks of cloud lit from above.

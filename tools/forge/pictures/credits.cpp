@@ -76,14 +76,15 @@ void paint_text(Canvas& canvas) {
   style.glow_radius = 26;
   paint_chrome(canvas, heading, style);
 
-  paint_role(canvas, "code", "COLD HARBOR", 190);
-  paint_role(canvas, "graphics", "COLD HARBOR", 280);
-  paint_role(canvas, "music", "COLD HARBOR", 370);
+  // The group's members, by their handles.
+  paint_role(canvas, "code", "KELPWIRE", 190);
+  paint_role(canvas, "graphics", "MOTHLIGHT", 280);
+  paint_role(canvas, "music", "NORTHBELL", 370);
 
   TextLayout small;
   small.cap_height = 15 * 256;
   small.tracking = 5 * 256;
-  const DistanceField closing(lay_out_centred("zephyra - made for the q7 party 1996", 320 * 256, 436 * 256, small),
+  const DistanceField closing(lay_out_centred("zephyra by cold harbor - q7 party 1996", 320 * 256, 436 * 256, small),
                               width, height, 11);
   paint_glow(canvas, closing, 280, rgb8(200, 120, 40), 8, 16000);
   paint_solid(canvas, closing, 280, rgb8(255, 210, 150));

@@ -47,7 +47,10 @@ std::vector<std::int32_t> upright_heights() {
       const std::int32_t swell = fbm(x * 300, y * 300, 2, 18) - one / 2;
       std::int32_t v = 64 + (brush * 10 >> 16) + (swell * 24 >> 16);
       v += mul_q16(rounded(5 * 256 - letters.at(x, y), 5 * 256), 100);
-      v += mul_q16(rounded(3 * 256 - rim.at(x, y), 3 * 256), 40);
+      // The frame and the wave stay low and gently sloped: a slope moves a pixel's lookup into
+      // the light by its own size, and steep long edges far from a light lit up as streaks
+      // detached from the light's disc.
+      v += mul_q16(rounded(5 * 256 - rim.at(x, y), 5 * 256), 16);
       // A rivet in each corner inside the frame.
       for (const int cx : {26, 295})
         for (const int cy : {26, 175}) v += mul_q16(rounded(4 * 256 - length((x - cx) * 256, (y - cy) * 256), 4 * 256), 36);

@@ -92,6 +92,9 @@ Picture make_menu() {
   // Entry 0 is never used (the menu shows it as entry 5); entries 1 to 0xF0 hold the painting.
   const std::vector<Dac> entries = median_cut(canvas, first_line_colour - 1);
   Picture picture{"menu3.sci", width, height, palette_bytes(entries, 1), map_to_palette(canvas, entries, 1, one)};
+  // The mouse pointer is drawn in entry 15: it takes the painting's brightest colour, so that it
+  // shows white and fades with the menu.
+  swap_entries(picture, 15, static_cast<std::uint8_t>(entries.size()));
   for (int n = 0; n < 5; ++n) {
     const int entry = first_line_colour + n;
     picture.palette[entry * 3 + 0] = picture.palette[entry * 3 + 1] = picture.palette[entry * 3 + 2] = 63;

@@ -1,6 +1,7 @@
 // The demo's fifteen pictures, each made by its own function in its own file.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tools/forge/pictures/image.h"
@@ -18,6 +19,8 @@ Picture make_plates();            // map.scf: riveted plates, brightness is heig
 Picture make_star_map();          // star_map.scf: gold with radial streaks
 Picture make_skull_map();         // skullmap.scf: bone, eight colours
 Picture make_eye_map();           // eyemap.scf: iris and pupil, eight colours
+// The index eyemap's pupil is drawn with (its colour is entry 0's): see eye_map.cpp.
+inline constexpr std::uint8_t eye_pupil_index = 160;
 Picture make_chrome_map();        // surfmap.scf: a chrome reflection
 Picture make_stone_background();  // fond1.scf: deep red stone
 Picture make_cloud_background();  // fond2.scf: blue clouds

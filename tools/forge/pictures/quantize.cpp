@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "tools/forge/pictures/dither.h"
 
@@ -151,6 +152,11 @@ std::vector<Dac> sample_ramp(const Ramp& ramp, int count) {
 Picture with_palette(const std::string& name, const Canvas& canvas, const std::vector<Dac>& entries,
                      std::int32_t dither) {
   return {name, canvas.width, canvas.height, palette_bytes(entries, 0), map_to_palette(canvas, entries, 0, dither)};
+}
+
+void swap_entries(Picture& picture, std::uint8_t a, std::uint8_t b) {
+  for (int k = 0; k < 3; ++k) std::swap(picture.palette[a * 3 + k], picture.palette[b * 3 + k]);
+  for (std::uint8_t& p : picture.pixels) p = p == a ? b : p == b ? a : p;
 }
 
 Picture quantize(const std::string& name, const Canvas& canvas, int count, int first, std::int32_t dither) {

@@ -37,6 +37,10 @@ std::vector<Dac> sample_ramp(const Ramp& ramp, int count);
 Picture with_palette(const std::string& name, const Canvas& canvas, const std::vector<Dac>& entries,
                      std::int32_t dither);
 
+// Exchanges palette entries a and b of a picture, and the pixels that use them, so that the
+// picture looks the same.
+void swap_entries(Picture& picture, std::uint8_t a, std::uint8_t b);
+
 // Median cut of the canvas into `count` colours and the mapping onto them, indices from `first`.
 Picture quantize(const std::string& name, const Canvas& canvas, int count, int first, std::int32_t dither);
 
