@@ -168,10 +168,8 @@ void HeadlessHost::take_video_frame() {
   video_frame_waiting_ = true;
   ++next_video_edge_;
   progress_.update(now_);
-  if (!video_.healthy() && !stop_requested_) {
-    std::fprintf(stderr, "zephyra: ffmpeg stopped taking the video; ending the run\n");
-    stop_requested_ = true;
-  }
+  // Without ffmpeg the video cannot go on: the run ends, and finish_video says why in one line.
+  if (!video_.healthy()) stop_requested_ = true;
 }
 
 void HeadlessHost::send_video_frame() {
