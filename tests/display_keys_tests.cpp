@@ -126,6 +126,26 @@ TEST(DisplayKeys, EnterFreezesMusicAndClockUntilEnterAgainAndShowsTheFreeMemory)
   });
 }
 
+TEST(DisplayKeys, APauseThatNoScriptedKeyCanEndStopsTheRunAtOnceWithStatus1) {
+  platform::Options options;
+  options.echo_console = false;
+  platform::HeadlessHost host(options, platform::HostFacts{});
+  const int code = host.run([&](platform::Machine& m) {
+    m.enable_key_capture();
+    startup::TickScheduler scheduler(m);
+    scheduler.prepare_scheduler();
+    scheduler.install_scheduler();
+    Display d;
+    d.resolution_choice = 1;
+    display::set_video_mode(d, m);
+    m.set_last_key(display::key_enter);
+    display::check_display_keys(d, m, scheduler);
+    ADD_FAILURE() << "the pause went on without Enter";
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_LT(host.now(), platform::pit_clock_hz / 10);
+}
+
 TEST(DisplayKeys, PrintDecimalWritesSignAndDigitsWithoutLeadingZeros) {
   struct Case {
     std::int32_t value;

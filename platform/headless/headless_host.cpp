@@ -53,6 +53,7 @@ HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : Mac
 
 int HeadlessHost::run(const std::function<void(Machine&)>& program) {
   int code = run_to_exit_code(program, *this);
+  if (stuck_ && code == 0) code = 1;
   restore_system_timer();
   // Shots due at the final instant show the screen as the program left it.
   while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
@@ -113,6 +114,7 @@ void HeadlessHost::advance_to(MachineTime target) {
   if (now_ >= headless_time_limit && !stop_requested_) {
     std::fprintf(stderr, "zephyra: an hour of machine time has passed with the program still waiting; stopping it\n");
     stop_requested_ = true;
+    stuck_ = true;
   }
   if (stop_requested_ && !stop_delivered_) {
     stop_delivered_ = true;
@@ -201,6 +203,18 @@ void HeadlessHost::wait_retrace_start() { advance_to(next_retrace_start(now_)); 
 void HeadlessHost::idle() {
   const MachineTime target = std::min(next_event_time(), next_retrace_boundary(now_));
   advance_to(std::max(target, now_ + 1));
+}
+
+void HeadlessHost::idle_for_input(std::string_view waiting_for) {
+  const bool input_to_come = next_script_time() != ~MachineTime{0};
+  const bool end_to_come = options_.until && !stop_requested_;
+  if (!input_to_come && !end_to_come && !stop_requested_) {
+    std::fprintf(stderr, "zephyra: %.*s, and the --keys script has nothing more to come; ending the run\n",
+                 static_cast<int>(waiting_for.size()), waiting_for.data());
+    stop_requested_ = true;
+    stuck_ = true;
+  }
+  idle();
 }
 
 void HeadlessHost::busy_wait(std::uint32_t iterations) {

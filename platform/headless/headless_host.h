@@ -18,7 +18,8 @@
 namespace platform {
 
 // The whole demo lasts about seven minutes of machine time. A run still going after an hour is
-// waiting for something that will never come (a key no script presses): it is stopped.
+// waiting for something that will never come (a key no script presses): it is stopped, and exits
+// with status 1.
 inline constexpr MachineTime headless_time_limit = 3600ull * pit_clock_hz;
 
 class HeadlessHost final : public MachineCore {
@@ -33,6 +34,8 @@ class HeadlessHost final : public MachineCore {
   void enable_interrupts() override;
   void wait_retrace_start() override;
   void idle() override;
+  // Ends the run (exit status 1) when the script has nothing more to come and no --until will.
+  void idle_for_input(std::string_view waiting_for) override;
   void busy_wait(std::uint32_t iterations) override;
   bool keyboard_can_answer() override;
   MachineTime now() const override { return now_; }
@@ -63,6 +66,7 @@ class HeadlessHost final : public MachineCore {
   std::vector<MachineTime> shots_;
   std::size_t next_shot_ = 0;
   bool stop_requested_ = false;
+  bool stuck_ = false;  // the run waited for what could never come: it ends with exit status 1
   bool stop_delivered_ = false;
   WavFile wav_;
   std::uint64_t sound_frames_ = 0;
