@@ -23,16 +23,24 @@ void run_demo(platform::Machine& machine) {
   startup::program_entry(demo);
 }
 
+// The run's code, after a line for each output asked for that could not be written.
+int say_output_faults(const platform::MachineCore& host, int code) {
+  for (const std::string& fault : host.output_faults()) std::fprintf(stderr, "zephyra: %s\n", fault.c_str());
+  return code;
+}
+
 int play(const platform::Options& options) {
   const platform::HostFacts facts = platform::read_host_facts();
   platform::install_stop_signals();
   try {
     if (options.headless) {
       platform::HeadlessHost host(options, facts);
-      return host.run(run_demo);
+      const int code = host.run(run_demo);
+      return say_output_faults(host, code);
     }
     platform::DesktopHost host(options, facts);
-    return host.run(run_demo);
+    const int code = host.run(run_demo);
+    return say_output_faults(host, code);
   } catch (const platform::ProgramExit& exit) {
     return exit.code;  // the host could not start; it has said why
   }

@@ -24,7 +24,8 @@ inline constexpr MachineTime headless_time_limit = 3600ull * pit_clock_hz;
 
 class HeadlessHost final : public MachineCore {
  public:
-  // Throws ProgramExit{2} with a message on standard error for a bad script or output path.
+  // Throws ProgramExit{2} with a message on standard error for a bad script, {1} for an output
+  // that cannot be opened.
   HeadlessHost(const Options& options, const HostFacts& facts);
 
   // Runs the program to its end; returns its exit code.
@@ -39,6 +40,8 @@ class HeadlessHost final : public MachineCore {
   void busy_wait(std::uint32_t iterations) override;
   bool keyboard_can_answer() override;
   MachineTime now() const override { return now_; }
+  // Why --wav could not be written, once run() has ended with an output fault.
+  std::string wav_error() const { return wav_.error(); }
 
  private:
   void wait_for_key() override;
@@ -56,7 +59,8 @@ class HeadlessHost final : public MachineCore {
   void start_video();
   void take_video_frame();
   void send_video_frame();
-  int finish_video(int code);
+  // A video that could not be finished is an output fault.
+  void finish_video();
 
   MachineTime now_ = 0;
   MachineTime next_tick_ = dos_timer_divisor;
