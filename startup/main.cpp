@@ -101,7 +101,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::puts("zephyra 0.1.0");
+    std::fputs("zephyra " ZEPHYRA_VERSION "\n"
+               "Copyright (C) 2026 The Zephyra developers.\n"
+               "License Expat (MIT): <https://opensource.org/licenses/MIT>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n",
+               stdout);
     return 0;
   }
   if (!options.dump.empty()) return dump_table(options);
