@@ -41,4 +41,14 @@ for entry in "${cases[@]}"; do
   fi
 done
 [ -c /dev/full ] || fail "/dev/full is no longer a device"
+
+# A WAV file down a pipe is no fault: its lengths cannot be written afterwards, so they say "as
+# long as it goes" and the sound follows in full.
+mkfifo "$work/pipe"
+cat "$work/pipe" > "$work/piped.wav" &
+"$zephyra" --headless --until 1 --wav "$work/pipe" > /dev/null || fail "--wav down a pipe exited $?"
+wait
+[ "$(od -An -tx4 -j40 -N4 "$work/piped.wav" | tr -d ' ')" = ffffffd0 ] || fail "the piped WAV file's data length is not open-ended"
+"$zephyra" --headless --until 1 --wav "$work/plain.wav" > /dev/null
+cmp -s <(tail -c +45 "$work/piped.wav") <(tail -c +45 "$work/plain.wav") || fail "the piped WAV file's sound differs from a plain file's"
 echo "output faults: ${#cases[@]} cases end with one line and exit status 1"
