@@ -1,5 +1,7 @@
 // The program: reads the command line, makes the host and runs the demo on it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,7 +86,10 @@ int dump_table(const platform::Options& options) {
     std::fprintf(stderr, "zephyra: --dump: no table named '%s' (there are: %s)\n", options.dump.c_str(), names.c_str());
     return 2;
   }
-  return std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size() ? 0 : 1;
+  // The bytes may sit in the buffer until the flush: a full device shows only there.
+  if (std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size() && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "zephyra: --dump %s: cannot write standard output: %s\n", options.dump.c_str(), std::strerror(errno));
+  return 1;
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ for entry in "${cases[@]}"; do
   fi
 done
 [ -c /dev/full ] || fail "/dev/full is no longer a device"
+set +e
+"$zephyra" --dump cos_table > /dev/full 2> "$work/err.txt"; code=$?
+set -e
+[ "$code" -eq 1 ] && [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "--dump to a full device: exit $code, $(cat "$work/err.txt")"
 
 # A WAV file down a pipe is no fault: its lengths cannot be written afterwards, so they say "as
 # long as it goes" and the sound follows in full.
