@@ -9,10 +9,21 @@ set(zephyra_installed)
 # The executables go in stripped of their symbols. The program's data archive sits after its ELF
 # image, where strip would drop it: the image is stripped on its own and zpack appends the archive
 # again. An install step that strips or edits the RPATH would lose it, so files go in as copies.
+
+# zephyra_strip_command(VAR OUT IN): the command that writes IN stripped as OUT; a tool chain
+# without strip (the browser build's) copies it as it is.
+function(zephyra_strip_command var out in)
+  if(CMAKE_STRIP)
+    set(${var} ${CMAKE_STRIP} --remove-section=.comment -o ${out} ${in} PARENT_SCOPE)
+  else()
+    set(${var} ${CMAKE_COMMAND} -E copy ${in} ${out} PARENT_SCOPE)
+  endif()
+endfunction()
 set(zephyra_stripped ${zephyra_packaging}/bin/zephyra)
+zephyra_strip_command(strip_image ${zephyra_packaging}/zephyra-image $<TARGET_FILE:zephyra>)
 add_custom_command(OUTPUT ${zephyra_stripped}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${zephyra_packaging}/bin
-  COMMAND ${CMAKE_STRIP} --remove-section=.comment -o ${zephyra_packaging}/zephyra-image $<TARGET_FILE:zephyra>
+  COMMAND ${strip_image}
   COMMAND zpack build ${zephyra_packaging}/zephyra-image -o ${zephyra_stripped} ${ZEPHYRA_DATA_DIR}
   DEPENDS zephyra zpack ${PROJECT_BINARY_DIR}/data.stamp
   COMMENT "strip and zpack: the zephyra that is installed"
@@ -42,9 +53,10 @@ foreach(dir ${zephyra_tool_dirs})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       set(stripped ${zephyra_packaging}/bin/zephyra-${target})
+      zephyra_strip_command(strip_tool ${stripped} $<TARGET_FILE:${target}>)
       add_custom_command(OUTPUT ${stripped}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${zephyra_packaging}/bin
-        COMMAND ${CMAKE_STRIP} --remove-section=.comment -o ${stripped} $<TARGET_FILE:${target}>
+        COMMAND ${strip_tool}
         DEPENDS ${target}
         COMMENT "strip: zephyra-${target}"
         VERBATIM)
