@@ -61,6 +61,13 @@ for until in 0 0.01; do
     fail "--until $until --video exited $?"
   [ "$(streams "$work/short.mp4")" = "audio video " ] || fail "--until $until: not one picture and one sound stream"
 done
+# SIGTERM right after the start ends the run through its shutdown, with the video made.
+timeout -k 5 120 "$zephyra" --headless --resolution 1 --video "$work/stopped.mp4" > /dev/null &
+pid=$!
+sleep 0.05
+kill -TERM $pid
+wait $pid || fail "SIGTERM at the start of a video run: exit $?"
+[ "$(streams "$work/stopped.mp4")" = "audio video " ] || fail "SIGTERM at the start: not one picture and one sound stream"
 
 cd "$work"
 for name in 'a;b $(x).mp4' '-y.mp4' 'pipe:1.mp4' "it's \`here\` & | > now.mkv"; do
