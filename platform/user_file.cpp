@@ -37,10 +37,12 @@ bool StagedOutput::begin(const std::string& target, std::string& error) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(target, ec);
     if (!ec) target_ = real.string();
-  } else if (errno == ENOENT) {
+  } else if (errno == ENOENT && lstat(target.c_str(), &st) != 0) {
     mode_ = new_file_mode();
   } else {
-    return true;  // opening it in place says why it cannot be written
+    // A link to nowhere is followed (opening it makes the file it names), not replaced; a path
+    // that cannot be looked at is opened in place, which says why it cannot be written.
+    return true;
   }
   std::string name = target_ + ".partial-XXXXXX";
   const int fd = mkstemp(name.data());

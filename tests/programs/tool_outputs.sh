@@ -60,6 +60,9 @@ for writer in "${writers[@]}"; do
   ln -s target "$work/out/link"
   run_writer 0 "$writer" "$work/out/link"
   [ -L "$work/out/link" ] && cmp -s "$work/out/file" "$work/out/target" || fail "$writer: the link or its file is wrong"
+  ln -s made "$work/out/dangling"
+  run_writer 0 "$writer" "$work/out/dangling"
+  [ -L "$work/out/dangling" ] && cmp -s "$work/out/file" "$work/out/made" || fail "$writer: a link to nowhere was replaced"
   # A folder is no file to write: one line, and it stays empty.
   mkdir "$work/out/dir"
   run_writer 1 "$writer" "$work/out/dir"
