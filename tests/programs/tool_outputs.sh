@@ -13,6 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# An XM module for xm2mxm when the shared test modules are there; the demo's own module otherwise.
 module=$source_dir/../shared/xm-tests/Arpeggio.xm
 [ -f "$module" ] || module=$build/data/morceau1.mxm
 "$zpack" pack "$module" -o "$work/module.dlz" || fail "zpack pack exited $?"
@@ -32,11 +33,11 @@ expect() {
 
 # Each tool's command writing OUT.
 writers=(
-  "$xm2mxm $module OUT"
   "$mxmplay --seconds 0.5 --wav OUT $module"
   "$zpack pack $module -o OUT"
   "$zpack unpack $work/module.dlz -o OUT"
 )
+[ "${module%.xm}" = "$module" ] || writers+=("$xm2mxm $module OUT")
 run_writer() {  # run_writer CODE WRITER OUT
   local command=${2//OUT/$3}
   # shellcheck disable=SC2086 # our own paths, without spaces
@@ -44,6 +45,7 @@ run_writer() {  # run_writer CODE WRITER OUT
 }
 
 expect 1 "$xm2mxm" "$work/folder" "$work/out.mxm"
+expect 1 "$xm2mxm" "$module" "$work/folder"
 expect 1 "$mxmplay" "$work/folder"
 expect 1 "$mxmplay" --wav "$work/out.wav" "$work/folder"
 expect 1 "$zpack" pack "$work/folder" -o "$work/out.dlz"
