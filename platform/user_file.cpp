@@ -31,7 +31,11 @@ bool StagedOutput::begin(const std::string& target, std::string& error) {
   staged_ = false;
   struct stat st {};
   if (stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return true;  // a device, a pipe, a folder: in place (or its own error)
+    if (S_ISDIR(st.st_mode)) {
+      error = reason(target, EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) return true;  // a device, a pipe, a terminal: written in place
     mode_ = st.st_mode & 07777;
     // Through a link the file it names is replaced, and the link stays.
     std::error_code ec;

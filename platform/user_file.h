@@ -18,8 +18,8 @@ class StagedOutput {
   StagedOutput& operator=(const StagedOutput&) = delete;
   ~StagedOutput() { discard(); }
 
-  // Decides where the bytes for target go; false with "TARGET: reason" when the temporary file
-  // cannot be made beside it (a missing or read-only folder).
+  // Decides where the bytes for target go; false with "TARGET: reason" when the target is a
+  // folder or the temporary file cannot be made beside it (a missing or read-only folder).
   bool begin(const std::string& target, std::string& error);
   // The file to open and write: the temporary one, or the target itself.
   const std::string& path() const { return path_; }
