@@ -20,7 +20,8 @@ module=$source_dir/../shared/xm-tests/Arpeggio.xm
 mkdir "$work/folder"
 echo old > "$work/old"
 
-# expect CODE TOOL ARGS...: the tool ends with CODE and, when CODE is 1, says why on one line.
+# expect CODE TOOL ARGS...: the tool ends with CODE and, when CODE is 1, says why on one line
+# under its own name.
 expect() {
   local want=$1 code
   shift
@@ -28,7 +29,8 @@ expect() {
   timeout -k 5 120 "$@" > /dev/null 2> "$work/err"; code=$?
   set -e
   [ "$code" -eq "$want" ] || fail "$*: exit status $code, not $want ($(cat "$work/err"))"
-  [ "$want" -eq 0 ] || [ "$(wc -l < "$work/err")" -eq 1 ] || fail "$*: not one line: $(cat "$work/err")"
+  [ "$want" -eq 0 ] || { [ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "^$(basename "$1"): " "$work/err"; } ||
+    fail "$*: not one line under the tool's name: $(cat "$work/err")"
 }
 
 # Each tool's command writing OUT.
