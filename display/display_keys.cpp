@@ -55,7 +55,7 @@ void show_free_memory(Display&, platform::Machine& machine, ClockPause& clock) {
   if (probe) machine.free_last_block();
   print_decimal(machine, static_cast<std::int32_t>(probe ? free_memory_probe : probe.largest_free));
   machine.set_last_key(0);
-  while (machine.last_key() != key_enter) machine.idle();
+  while (machine.last_key() != key_enter) machine.idle_for_input("the free-memory pause waits for Enter");
   machine.dac_write(7, entry7, 1);
   machine.set_last_key(0);
   clock.set_scene_clock(clock_at_pause);

@@ -160,6 +160,13 @@ class Machine {
   // --- Waiting. Demo code never spins: a polling loop calls idle() between its polls. ---
   // Nothing to do until something changes: the next tick, retrace edge or input.
   virtual void idle() = 0;
+  // idle() in a wait that only input can end (the start menu, the free-memory pause);
+  // waiting_for says what for, in a few words. A host that knows no input can come any more
+  // ends the run instead of waiting for ever.
+  virtual void idle_for_input(std::string_view waiting_for) {
+    static_cast<void>(waiting_for);
+    idle();
+  }
   // A counted busy-wait of the original program, given a duration by the host.
   virtual void busy_wait(std::uint32_t iterations) = 0;
 

@@ -1,10 +1,12 @@
 #include "platform/machine_core.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/cpu_probe.h"
 #include "platform/default_palettes.h"
+#include "platform/screen_shot.h"
 
 namespace platform {
 
@@ -70,7 +72,10 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   video_.assign(65536, 0);
   default_text_palette(dac_.data());
   resolution_click_pending_ = options.resolution >= 1 && options.resolution <= 5;
-  if (!options.trace.empty()) trace_ = std::fopen(options.trace.c_str(), "w");
+  if (!options.trace.empty() && (trace_ = std::fopen(options.trace.c_str(), "w")) == nullptr) {
+    std::fprintf(stderr, "zephyra: cannot write --trace %s: %s\n", options.trace.c_str(), std::strerror(errno));
+    throw ProgramExit{1};
+  }
   std::string error;
   files_ = archive::FileSource::open(environment_, options.data_dir, error);
   if (!error.empty()) {
@@ -544,16 +549,44 @@ void MachineCore::trace(std::string_view event_and_fields) {
   if (!trace_) return;
   std::lock_guard lock(trace_mutex_);
   const std::string line = seconds_text(now()) + " " + std::string(event_and_fields) + "\n";
-  std::fputs(line.c_str(), trace_);
+  if (std::fputs(line.c_str(), trace_) == EOF && trace_errno_ == 0) trace_errno_ = errno != 0 ? errno : EIO;
 }
 
 void MachineCore::trace_blocks() { trace("blocks list=" + arena_.describe()); }
 
-void MachineCore::finish_trace(int exit_code) {
+int MachineCore::finish_trace(int exit_code) {
+  if (exit_code == 0 && !output_faults_.empty()) exit_code = 1;
   trace("exit code=" + std::to_string(exit_code));
-  std::lock_guard lock(trace_mutex_);
-  if (trace_) std::fclose(trace_);
-  trace_ = nullptr;
+  {
+    std::lock_guard lock(trace_mutex_);
+    if (!trace_) return exit_code;
+    // Buffered lines reach the file only now: a full disk may show on closing alone.
+    if (std::fclose(trace_) != 0 && trace_errno_ == 0) trace_errno_ = errno != 0 ? errno : EIO;
+    trace_ = nullptr;
+  }
+  if (trace_errno_ != 0) output_fault("--trace", "cannot write --trace " + options_.trace + ": " + std::strerror(trace_errno_));
+  return exit_code == 0 && !output_faults_.empty() ? 1 : exit_code;
+}
+
+void MachineCore::output_fault(const std::string& option, const std::string& line) {
+  for (OutputFault& fault : output_faults_)
+    if (fault.option == option) {
+      ++fault.more;
+      return;
+    }
+  output_faults_.push_back(OutputFault{option, line, 0});
+}
+
+std::vector<std::string> MachineCore::output_faults() const {
+  std::vector<std::string> lines;
+  for (const OutputFault& fault : output_faults_)
+    lines.push_back(fault.more == 0 ? fault.line : fault.line + " (and " + std::to_string(fault.more) + " more)");
+  return lines;
+}
+
+void MachineCore::save_shot_of(const ScreenSnapshot& snapshot, MachineTime at) {
+  std::string error;
+  if (!save_shot(snapshot, options_.shot_dir, at, error)) output_fault("--shots", "cannot write a --shots screenshot: " + error);
 }
 
 }  // namespace platform

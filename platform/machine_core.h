@@ -133,6 +133,9 @@ class MachineCore : public Machine {
   std::uint16_t current_mode() const { return mode_; }
   // Machine time of the retrace window that contains t, if any.
   static bool in_retrace(MachineTime t);
+  // The outputs asked for that could not be written, one line each ("--wav FILE: reason"); a
+  // run with any ends with exit status 1 once the demo has played to its end.
+  std::vector<std::string> output_faults() const;
 
  protected:
   void show_fatal_error(std::string_view dollar_text) override;
@@ -177,8 +180,14 @@ class MachineCore : public Machine {
 
   // The card behind the ports, or nullptr when the environment announces none (--no-sound).
   EmulatedSoundCard* sound_card() { return sound_card_.get(); }
-  // Ends the trace with the exit code and closes it.
-  void finish_trace(int exit_code);
+  // Notes that an output could not be written: the first fault of each option is kept, with a
+  // count of the ones after it (a screenshot folder that takes none).
+  void output_fault(const std::string& option, const std::string& line);
+  // A --shots screenshot of the snapshot into --shot-dir; a failure is an output fault.
+  void save_shot_of(const ScreenSnapshot& snapshot, MachineTime at);
+  // Ends the trace with the exit code the run ends with and closes it; returns that code: 1 in
+  // place of 0 when any output, the trace included, could not be written.
+  int finish_trace(int exit_code);
   void set_program_path(const std::string& path);
 
   Options options_;
@@ -241,6 +250,14 @@ class MachineCore : public Machine {
 
   std::mutex trace_mutex_;
   std::FILE* trace_ = nullptr;
+  int trace_errno_ = 0;  // the first failed write's
+
+  struct OutputFault {
+    std::string option;
+    std::string line;
+    int more = 0;  // faults of the same option after the first
+  };
+  std::vector<OutputFault> output_faults_;
 };
 
 }  // namespace platform

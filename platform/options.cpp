@@ -97,16 +97,21 @@ std::string usage_text() {
          "      --help              show this help and exit\n"
          "      --version           show the version and exit\n"
          "\n"
-         "Exit status: 0 normal end, Escape or closed window; 1 a data file cannot be loaded;\n"
-         "2 a wrong command line.\n";
+         "Exit status:\n"
+         "  0  a normal end, Escape, a closed window or a start-up refusal\n"
+         "  1  a data file cannot be loaded, memory runs out, no window can be opened, the video\n"
+         "     cannot be made, an output (--trace, --wav, --shots, --video) cannot be written, or\n"
+         "     a headless run waits for input its --keys script can no longer give; a write that\n"
+         "     fails during the run lets the demo play to its end first\n"
+         "  2  a wrong command line\n";
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
+  // The first fault is the one told; the rest are still read, so that --help anywhere wins.
   auto fail = [&](const std::string& message) {
-    result.error = message;
-    return result;
+    if (result.error.empty()) result.error = message;
   };
 
   using Flag = std::function<void()>;
@@ -163,21 +168,26 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       name = name.substr(0, eq);
     }
     if (auto f = flags.find(name); f != flags.end()) {
-      if (value) return fail("option '" + name + "' takes no value");
-      f->second();
+      if (value) fail("option '" + name + "' takes no value");
+      else f->second();
       continue;
     }
     auto v = valued.find(name);
     if (v == valued.end()) {
-      if (name.rfind("-", 0) == 0) return fail("unknown option '" + name + "'");
-      return fail("unexpected argument '" + name + "'");
+      fail(name.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + name + "'");
+      continue;
     }
     if (!value) {
-      if (i + 1 >= args.size()) return fail("option '" + name + "' needs a value");
+      if (i + 1 >= args.size()) {
+        fail("option '" + name + "' needs a value");
+        break;
+      }
       value = args[++i];
     }
-    if (!v->second(*value)) return fail("invalid value '" + *value + "' for option '" + name + "'");
+    if (!v->second(*value)) fail("invalid value '" + *value + "' for option '" + name + "'");
   }
+  // As GNU programs do: help asked for is help given, whatever else the line holds.
+  if (o.help) result.error.clear();
   return result;
 }
 

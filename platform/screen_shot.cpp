@@ -18,13 +18,11 @@ RgbImage snapshot_picture(const ScreenSnapshot& snapshot) {
   return image;
 }
 
-void save_shot(const ScreenSnapshot& snapshot, const std::string& folder, MachineTime at) {
-  if (snapshot.width == 0) return;
+bool save_shot(const ScreenSnapshot& snapshot, const std::string& folder, MachineTime at, std::string& error) {
+  if (snapshot.width == 0) return true;
   const std::string name = "shot-" + std::to_string(at * 1000 / pit_clock_hz) + ".png";
   const std::string path = (std::filesystem::path(folder) / name).string();
-  std::string error;
-  if (!write_png(path, snapshot_picture(snapshot), error))
-    std::fprintf(stderr, "zephyra: cannot write a screenshot: %s\n", error.c_str());
+  return write_png(path, snapshot_picture(snapshot), error);
 }
 
 std::string dated_shot_name(const std::tm& local, MachineTime at) {

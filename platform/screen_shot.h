@@ -10,8 +10,8 @@
 namespace platform {
 
 RgbImage snapshot_picture(const ScreenSnapshot& snapshot);
-// Writes "shot-<milliseconds>.png" into the folder; says on standard error when it cannot.
-void save_shot(const ScreenSnapshot& snapshot, const std::string& folder, MachineTime at);
+// Writes "shot-<milliseconds>.png" into the folder; false with "PATH: reason" when it cannot.
+bool save_shot(const ScreenSnapshot& snapshot, const std::string& folder, MachineTime at, std::string& error);
 // A screenshot asked for at the keyboard: "shot-YYYYMMDD-HHMMSS-<milliseconds>.png", the local date
 // and time and the machine time, so that shots of several runs neither collide nor mix up.
 std::string dated_shot_name(const std::tm& local, MachineTime at);

@@ -7,10 +7,10 @@ namespace platform {
 
 namespace {
 
-// A signal handler can reach only static storage; this flag is its one effect.
-std::atomic<bool> stop_received{false};
+// A signal handler can reach only static storage; this count is its one effect.
+std::atomic<unsigned> stops_received{0};
 
-extern "C" void on_stop_signal(int) { stop_received.store(true); }
+extern "C" void on_stop_signal(int) { stops_received.fetch_add(1); }
 
 }  // namespace
 
@@ -19,6 +19,8 @@ void install_stop_signals() {
   std::signal(SIGTERM, on_stop_signal);
 }
 
-bool stop_signal_received() { return stop_received.load(); }
+bool stop_signal_received() { return stops_received.load() != 0; }
+
+unsigned stop_signal_count() { return stops_received.load(); }
 
 }  // namespace platform

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/stop_signals.h"
 #include "platform/wav_file.h"
 
 extern char** environ;
@@ -26,6 +28,14 @@ constexpr int frames_fd = 3;  // where ffmpeg finds the pictures
 constexpr int sound_fd = 4;   // and the sound
 // This many frames may wait in memory for ffmpeg before the run waits for it.
 constexpr std::size_t frames_in_flight = 16;
+// Waits for ffmpeg come in slices this long, so that a stall or a stop signal is seen in time.
+constexpr std::chrono::milliseconds poll_slice{100};
+
+std::string seconds_text(std::chrono::milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
+  return text;
+}
 
 bool is_executable_file(const std::string& path) {
   struct stat st {};
@@ -79,9 +89,11 @@ std::vector<std::string> ffmpeg_arguments(const std::string& output, ModeSize si
 
 VideoExport::~VideoExport() {
   if (!is_open()) return;
+  // Torn down without finish(): ffmpeg gets the end of both streams and a bounded while to go.
   close_streams();
   int status = 0;
-  waitpid(pid_, &status, 0);
+  std::string ignored;
+  wait_for_exit(stop_signal_count(), status, ignored);
 }
 
 bool VideoExport::start(const std::string& path, ModeSize size, std::string& error) {
@@ -174,39 +186,121 @@ void VideoExport::add_silence(std::size_t frames) {
 }
 
 void VideoExport::pump(std::size_t limit) {
-  while (!broken_) {
-    pollfd fds[2];
-    Stream* streams[2];
-    nfds_t count = 0;
-    bool over_limit = false;
-    for (Stream* s : {&sound_, &video_}) {
-      if (s->waiting() == 0) continue;
-      over_limit = over_limit || s->waiting() > limit;
-      fds[count] = pollfd{s->fd, POLLOUT, 0};
-      streams[count++] = s;
+  const unsigned stop_signals = stop_signal_count();
+  Clock::time_point last_taken = Clock::now();
+  while (!broken_ && (video_.waiting() > 0 || sound_.waiting() > 0)) {
+    // Under the limit, only what the pipes take at once; over it, wait for ffmpeg to read, but
+    // never for ever: a stalled ffmpeg or a stop signal hands the run back to its host.
+    const bool over_limit = video_.waiting() > limit || sound_.waiting() > limit;
+    if (write_ready(false, over_limit ? poll_slice : std::chrono::milliseconds(0))) {
+      last_taken = Clock::now();
+      continue;
     }
-    if (count == 0) return;
-    // Under the limit, only what the pipes take at once; over it, wait for ffmpeg to read.
-    const int ready = poll(fds, count, over_limit ? -1 : 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      Stream& s = *streams[i];
-      const std::vector<std::uint8_t>& chunk = s.chunks.front();
-      const ssize_t written = write(s.fd, chunk.data() + s.front_sent, chunk.size() - s.front_sent);
-      if (written < 0) {
-        if (errno != EAGAIN && errno != EINTR) broken_ = true;  // ffmpeg has gone
-        continue;
-      }
-      s.front_sent += static_cast<std::size_t>(written);
-      s.bytes_waiting -= static_cast<std::size_t>(written);
-      if (s.front_sent == chunk.size()) {
-        s.chunks.pop_front();
-        s.front_sent = 0;
-      }
+    if (!over_limit || stop_signal_count() != stop_signals) return;
+    if (Clock::now() - last_taken > patience_.stalled) {
+      broken_ = true;
+      stalled_ = true;
     }
   }
+}
+
+bool VideoExport::write_ready(bool close_when_empty, std::chrono::milliseconds wait) {
+  pollfd fds[2];
+  Stream* streams[2];
+  nfds_t count = 0;
+  for (Stream* s : {&sound_, &video_}) {
+    if (s->fd < 0) continue;
+    if (s->waiting() == 0) {
+      if (close_when_empty) {
+        close(s->fd);
+        s->fd = -1;
+      }
+      continue;
+    }
+    fds[count] = pollfd{s->fd, POLLOUT, 0};
+    streams[count++] = s;
+  }
+  if (count == 0) return false;
+  const int ready = poll(fds, count, static_cast<int>(wait.count()));
+  if (ready <= 0) return false;  // nothing ready, or a signal came (the caller looks at it)
+  bool wrote = false;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    Stream& s = *streams[i];
+    const std::vector<std::uint8_t>& chunk = s.chunks.front();
+    const ssize_t written = write(s.fd, chunk.data() + s.front_sent, chunk.size() - s.front_sent);
+    if (written < 0) {
+      if (errno != EAGAIN && errno != EINTR) broken_ = true;  // ffmpeg has gone
+      continue;
+    }
+    wrote = wrote || written > 0;
+    s.front_sent += static_cast<std::size_t>(written);
+    s.bytes_waiting -= static_cast<std::size_t>(written);
+    if (s.front_sent == chunk.size()) {
+      s.chunks.pop_front();
+      s.front_sent = 0;
+    }
+  }
+  return wrote;
+}
+
+bool VideoExport::drain(unsigned stop_signals, std::string& error) {
+  Clock::time_point last_taken = Clock::now();
+  while (!broken_ && !stalled_) {
+    if (write_ready(true, poll_slice)) {
+      last_taken = Clock::now();
+      continue;
+    }
+    if (video_.fd < 0 && sound_.fd < 0) return true;
+    if (stop_signal_count() != stop_signals) {
+      error = "a stop signal came before ffmpeg had the whole video; it is not complete";
+      return false;
+    }
+    if (Clock::now() - last_taken > patience_.stalled) stalled_ = true;
+  }
+  if (stalled_) {
+    error = "ffmpeg took nothing more of the video for " + seconds_text(patience_.stalled) + "; it is not complete";
+    return false;
+  }
+  return true;  // ffmpeg has gone; its exit status says why
+}
+
+bool VideoExport::wait_for_exit(unsigned stop_signals, int& status, std::string& error) {
+  const Clock::time_point give_up = Clock::now() + patience_.ending;
+  for (;;) {
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    if (done < 0 && errno != EINTR) {
+      error = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
+      pid_ = -1;
+      return false;
+    }
+    if (stop_signal_count() != stop_signals) {
+      error = "a stop signal came before ffmpeg had finished the video; it is not complete";
+      stop_ffmpeg();
+      return false;
+    }
+    if (Clock::now() >= give_up) {
+      error = "ffmpeg did not end within " + seconds_text(patience_.ending) + " of the video's end; it is not complete";
+      stop_ffmpeg();
+      return false;
+    }
+    poll(nullptr, 0, 10);
+  }
+}
+
+void VideoExport::stop_ffmpeg() {
+  if (!is_open()) return;
+  // ffmpeg leads its own process group: whatever it started goes with it.
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
 }
 
 void VideoExport::close_streams() {
@@ -218,12 +312,16 @@ void VideoExport::close_streams() {
 
 bool VideoExport::finish(std::string& error) {
   if (!is_open()) return true;
-  pump(0);
+  // Stop signals that ended the run came before this; one that comes now gives the video up.
+  const unsigned stop_signals = stop_signal_count();
+  if (!drain(stop_signals, error)) {
+    close_streams();
+    stop_ffmpeg();
+    return false;
+  }
   close_streams();
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
+  if (!wait_for_exit(stop_signals, status, error)) return false;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !broken_) return true;
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     error = "ffmpeg could not make the video (exit status " + std::to_string(WEXITSTATUS(status)) + ")";

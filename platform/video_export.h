@@ -3,6 +3,7 @@
 // vector, never through a shell, and the file name reaches it as a plain file path.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -24,9 +25,17 @@ std::string find_on_path(const std::string& program, const std::string& path_var
 // second, with the frames on file descriptor 3 and the sound on 4.
 std::vector<std::string> ffmpeg_arguments(const std::string& output, ModeSize size);
 
+// How long ffmpeg may go without taking a byte that waits for it, and how long it may take to end
+// once both streams are closed, before the video is given up and ffmpeg is stopped.
+struct VideoPatience {
+  std::chrono::milliseconds stalled{20000};
+  std::chrono::milliseconds ending{60000};
+};
+
 class VideoExport {
  public:
   VideoExport() = default;
+  explicit VideoExport(VideoPatience patience) : patience_(patience) {}
   VideoExport(const VideoExport&) = delete;
   VideoExport& operator=(const VideoExport&) = delete;
   ~VideoExport();
@@ -34,8 +43,8 @@ class VideoExport {
   // Starts ffmpeg writing to path; false with a message when it is missing or cannot start.
   bool start(const std::string& path, ModeSize size, std::string& error);
   bool is_open() const { return pid_ > 0; }
-  // False once ffmpeg has stopped taking input: the video cannot be finished any more.
-  bool healthy() const { return !broken_; }
+  // False once ffmpeg has gone or stopped taking input: the video cannot be finished any more.
+  bool healthy() const { return !broken_ && !stalled_; }
 
   // One frame of width * height * 3 bytes.
   void add_frame(const std::vector<std::uint8_t>& rgb);
@@ -45,8 +54,9 @@ class VideoExport {
   std::uint64_t frames() const { return frames_; }
   std::uint64_t sound_frames() const { return sound_frames_; }
 
-  // Sends what is left, ends both streams and waits for ffmpeg; false with a message when the
-  // video was not made.
+  // Sends what is left, closing each stream as soon as it has gone, and waits for ffmpeg to end;
+  // false with a message when the video was not made. Every wait is bounded: ffmpeg stalling,
+  // not ending or a stop signal arriving meanwhile stops ffmpeg and gives the video up.
   bool finish(std::string& error);
 
  private:
@@ -60,15 +70,29 @@ class VideoExport {
     std::size_t waiting() const { return bytes_waiting; }
   };
 
+  using Clock = std::chrono::steady_clock;
+
   void queue(Stream& stream, const std::uint8_t* bytes, std::size_t count);
   // Writes to whichever pipe ffmpeg can take, until each stream has at most limit bytes waiting.
+  // It waits only while a stream is over the limit, and not past a stall or a new stop signal.
   void pump(std::size_t limit);
+  // Writes what one poll finds room for; false when nothing could be written within wait.
+  bool write_ready(bool close_when_empty, std::chrono::milliseconds wait);
+  // Sends everything that waits, each stream closed once it is empty (ffmpeg may be reading one
+  // to its end before it takes the rest of the other); false with a message when it gave up.
+  bool drain(unsigned stop_signals, std::string& error);
+  // Reaps ffmpeg within the patience for ending; false (ffmpeg stopped) when it did not end.
+  bool wait_for_exit(unsigned stop_signals, int& status, std::string& error);
+  // Ends ffmpeg and everything it started, and reaps it.
+  void stop_ffmpeg();
   void close_streams();
 
+  VideoPatience patience_;
   pid_t pid_ = -1;
   Stream video_;
   Stream sound_;
   bool broken_ = false;
+  bool stalled_ = false;  // ffmpeg stopped reading without going away
   std::size_t frame_bytes_ = 0;
   std::uint64_t frames_ = 0;
   std::uint64_t sound_frames_ = 0;

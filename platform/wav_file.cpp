@@ -9,6 +9,9 @@ namespace platform {
 
 namespace {
 
+// The most data bytes a RIFF file can describe, whole frames.
+constexpr std::uint32_t longest_data = 0xFFFFFFD0u;
+
 void header(std::uint8_t* h, std::uint32_t data_bytes) {
   std::memcpy(h, "RIFF", 4);
   store_u32(h + 4, 36 + data_bytes);
@@ -34,10 +37,13 @@ bool WavFile::open(const std::string& path, std::string& error) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  // Until the end is known the lengths say "as long as it goes": what a reader of a pipe, where
+  // they cannot be written afterwards, takes as a stream to read to its end.
   std::uint8_t h[44];
-  header(h, 0);
-  std::fwrite(h, 1, sizeof h, file_);
+  header(h, longest_data);
   frames_ = 0;
+  errno_ = 0;
+  write(h, sizeof h);
   return true;
 }
 
@@ -45,7 +51,7 @@ void WavFile::append(const std::int16_t* interleaved, std::size_t frames) {
   if (!file_ || frames == 0) return;
   std::vector<std::uint8_t> bytes(frames * 4);
   for (std::size_t i = 0; i < frames * 2; ++i) store_u16(bytes.data() + 2 * i, static_cast<std::uint16_t>(interleaved[i]));
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  write(bytes.data(), bytes.size());
   frames_ += frames;
 }
 
@@ -62,11 +68,24 @@ bool WavFile::close() {
   if (!file_) return true;
   std::uint8_t h[44];
   const std::uint64_t bytes = frames_ * 4;
-  header(h, bytes > 0xFFFFFFD0u ? 0xFFFFFFD0u : static_cast<std::uint32_t>(bytes));
-  bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
-  ok = std::fclose(file_) == 0 && ok;
+  header(h, bytes > longest_data ? longest_data : static_cast<std::uint32_t>(bytes));
+  // A pipe cannot go back to the header: its stream keeps the open-ended lengths.
+  if (std::fseek(file_, 0, SEEK_SET) == 0) write(h, sizeof h);
+  else if (errno != ESPIPE) note_failure();
+  // Buffered bytes go out on closing: a full disk may show there and nowhere before.
+  if (std::fclose(file_) != 0) note_failure();
   file_ = nullptr;
-  return ok;
+  return errno_ == 0;
+}
+
+std::string WavFile::error() const { return errno_ == 0 ? "written" : std::strerror(errno_); }
+
+void WavFile::write(const std::uint8_t* bytes, std::size_t count) {
+  if (std::fwrite(bytes, 1, count, file_) != count) note_failure();
+}
+
+void WavFile::note_failure() {
+  if (errno_ == 0) errno_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace platform

@@ -20,14 +20,20 @@ class WavFile {
   bool open(const std::string& path, std::string& error);
   void append(const std::int16_t* interleaved, std::size_t frames);
   void append_silence(std::size_t frames);
-  // Writes the lengths into the header and closes the file.
+  // Writes the lengths into the header and closes the file; false when any of it was not written.
   bool close();
+  // Why the file could not be written, after close() gave false.
+  std::string error() const;
   bool is_open() const { return file_ != nullptr; }
   std::uint64_t frames() const { return frames_; }
 
  private:
+  void write(const std::uint8_t* bytes, std::size_t count);
+  void note_failure();
+
   std::FILE* file_ = nullptr;
   std::uint64_t frames_ = 0;
+  int errno_ = 0;  // the first failed write's
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The program: reads the command line, makes the host and runs the demo on it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,16 +25,24 @@ void run_demo(platform::Machine& machine) {
   startup::program_entry(demo);
 }
 
+// The run's code, after a line for each output asked for that could not be written.
+int say_output_faults(const platform::MachineCore& host, int code) {
+  for (const std::string& fault : host.output_faults()) std::fprintf(stderr, "zephyra: %s\n", fault.c_str());
+  return code;
+}
+
 int play(const platform::Options& options) {
   const platform::HostFacts facts = platform::read_host_facts();
   platform::install_stop_signals();
   try {
     if (options.headless) {
       platform::HeadlessHost host(options, facts);
-      return host.run(run_demo);
+      const int code = host.run(run_demo);
+      return say_output_faults(host, code);
     }
     platform::DesktopHost host(options, facts);
-    return host.run(run_demo);
+    const int code = host.run(run_demo);
+    return say_output_faults(host, code);
   } catch (const platform::ProgramExit& exit) {
     return exit.code;  // the host could not start; it has said why
   }
@@ -76,7 +86,10 @@ int dump_table(const platform::Options& options) {
     std::fprintf(stderr, "zephyra: --dump: no table named '%s' (there are: %s)\n", options.dump.c_str(), names.c_str());
     return 2;
   }
-  return std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size() ? 0 : 1;
+  // The bytes may sit in the buffer until the flush: a full device shows only there.
+  if (std::fwrite(bytes->data(), 1, bytes->size(), stdout) == bytes->size() && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "zephyra: --dump %s: cannot write standard output: %s\n", options.dump.c_str(), std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
@@ -93,7 +106,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::puts("zephyra 0.1.0");
+    std::fputs("zephyra " ZEPHYRA_VERSION "\n"
+               "Copyright (C) 2026 The Zephyra developers.\n"
+               "License Expat (MIT): <https://opensource.org/licenses/MIT>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n",
+               stdout);
     return 0;
   }
   if (!options.dump.empty()) return dump_table(options);

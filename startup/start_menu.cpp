@@ -111,7 +111,7 @@ int run_start_menu(platform::Machine& m, StartMenu& menu) {
       m.free_last_block();
       return menu.resolution_choice = 1;
     }
-    m.idle();
+    m.idle_for_input("the start menu waits for a click on one of its lines or Escape");
   }
   m.mouse_hide();
 

@@ -97,16 +97,25 @@ TEST(DisplayKeys, WithoutABackgroundOnlyTheFrameBufferIsRemade) {
   }
 }
 
+// A 3D scene's state where Enter pauses: key capture on, the scheduler running, 320x200 set.
+struct SceneUnderWay {
+  explicit SceneUnderWay(platform::Machine& m) : scheduler(m) {
+    m.enable_key_capture();
+    scheduler.prepare_scheduler();
+    scheduler.install_scheduler();
+    d.resolution_choice = 1;
+    display::set_video_mode(d, m);
+  }
+  startup::TickScheduler scheduler;
+  Display d;
+};
+
 TEST(DisplayKeys, EnterFreezesMusicAndClockUntilEnterAgainAndShowsTheFreeMemory) {
   // Enter at 1 s pauses; the second Enter at 3 s goes on.
   run_on_host("", "3:enter", [&](platform::HeadlessHost& host, platform::Machine& m) {
-    m.enable_key_capture();
-    startup::TickScheduler scheduler(m);
-    scheduler.prepare_scheduler();
-    scheduler.install_scheduler();
-    Display d;
-    d.resolution_choice = 1;
-    display::set_video_mode(d, m);
+    SceneUnderWay scene(m);
+    startup::TickScheduler& scheduler = scene.scheduler;
+    Display& d = scene.d;
     while (host.now() < platform::pit_clock_hz) m.idle();
     const std::uint32_t clock = scheduler.scene_clock();
     m.set_last_key(display::key_enter);
@@ -124,6 +133,20 @@ TEST(DisplayKeys, EnterFreezesMusicAndClockUntilEnterAgainAndShowsTheFreeMemory)
     while (host.now() < resumed + platform::pit_clock_hz) m.idle();
     EXPECT_NEAR(static_cast<double>(scheduler.scene_clock()), clock + 70.0, 1.0);
   });
+}
+
+TEST(DisplayKeys, APauseThatNoScriptedKeyCanEndStopsTheRunAtOnceWithStatus1) {
+  platform::Options options;
+  options.echo_console = false;
+  platform::HeadlessHost host(options, platform::HostFacts{});
+  const int code = host.run([&](platform::Machine& m) {
+    SceneUnderWay scene(m);
+    m.set_last_key(display::key_enter);
+    display::check_display_keys(scene.d, m, scene.scheduler);
+    ADD_FAILURE() << "the pause went on without Enter";
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_LT(host.now(), platform::pit_clock_hz / 10);
 }
 
 TEST(DisplayKeys, PrintDecimalWritesSignAndDigitsWithoutLeadingZeros) {

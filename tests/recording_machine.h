@@ -60,6 +60,7 @@ class RecordingMachine : public platform::Machine {
   std::uint8_t port_in8(std::uint16_t p) override { return inner_.port_in8(p); }
   std::uint16_t port_in16(std::uint16_t p) override { return inner_.port_in16(p); }
   void idle() override { inner_.idle(); }
+  void idle_for_input(std::string_view waiting_for) override { inner_.idle_for_input(waiting_for); }
   void busy_wait(std::uint32_t n) override { inner_.busy_wait(n); }
   void trace(std::string_view e) override { inner_.trace(e); }
   void trace_blocks() override { inner_.trace_blocks(); }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,70 @@ TEST(SharingVideo, EveryModeFitsTheCanvasAtItsMonitorShapeWithBlackBars) {
     if (c.top > 0) {
       EXPECT_EQ(at(320, c.top - 1), 0) << label;
     }
+  }
+}
+
+// A shell script found as "ffmpeg" first on the PATH while it lives: it gets the pictures on
+// descriptor 3 and the sound on 4, as ffmpeg does, and writes its process id to "pid".
+class StandInFfmpeg {
+ public:
+  StandInFfmpeg(const std::string& dir, const std::string& body) : dir_(dir) {
+    std::filesystem::create_directories(dir + "/bin");
+    std::ofstream(dir + "/bin/ffmpeg") << "#!/bin/sh\necho $$ > '" << dir << "/pid'\n" << body << "\n";
+    std::filesystem::permissions(dir + "/bin/ffmpeg", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    old_path_ = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (dir + "/bin:" + old_path_).c_str(), 1);
+  }
+  ~StandInFfmpeg() { setenv("PATH", old_path_.c_str(), 1); }
+  StandInFfmpeg(const StandInFfmpeg&) = delete;
+  StandInFfmpeg& operator=(const StandInFfmpeg&) = delete;
+
+  bool still_running() const {
+    int pid = 0;
+    std::ifstream(dir_ + "/pid") >> pid;
+    return pid > 0 && kill(pid, 0) == 0;
+  }
+
+ private:
+  std::string dir_;
+  std::string old_path_;
+};
+
+TEST(SharingVideo, FinishingEndsInTimeWhateverFfmpegDoes) {
+  struct Case {
+    const char* what;
+    const char* script;
+    bool made;
+    const char* says;  // part of the message when the video is not made
+  };
+  const Case cases[] = {
+      // The order ffmpeg itself may read in: the pictures must close once sent, or it waits on them.
+      {"reads the sound to its end, then the pictures", "cat <&4 > /dev/null; cat <&3 > /dev/null", true, ""},
+      {"reads the pictures to their end, then the sound", "cat <&3 > /dev/null; cat <&4 > /dev/null", true, ""},
+      {"reads nothing and never ends", "exec sleep 600", false, "took nothing more of the video"},
+      {"takes everything and never ends", "cat <&3 > /dev/null; cat <&4 > /dev/null; exec sleep 600", false,
+       "did not end within"},
+      {"ends at once without reading", "exit 0", false, "stopped taking the video"},
+      {"takes everything and fails", "cat <&3 > /dev/null; cat <&4 > /dev/null; exit 3", false, "exit status 3"},
+  };
+  const std::string dir = test_support::scratch_dir("sharing-video-finish");
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string run = dir + "/" + std::to_string(n++);
+    StandInFfmpeg stand_in(run, c.script);
+    platform::VideoExport video(platform::VideoPatience{std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+    std::string error;
+    ASSERT_TRUE(video.start(run + "/out.mp4", platform::ModeSize{640, 480}, error)) << c.what << ": " << error;
+    const std::vector<std::uint8_t> frame(640 * 480 * 3, 7);
+    for (int i = 0; i < 3; ++i) video.add_frame(frame);
+    video.add_silence(44100);
+    EXPECT_EQ(video.finish(error), c.made) << c.what << ": " << error;
+    if (!c.made) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
+    EXPECT_FALSE(stand_in.still_running()) << c.what;
   }
 }
 

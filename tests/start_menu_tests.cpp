@@ -25,6 +25,7 @@ std::string write_menu_picture(const std::string& name) {
 struct MenuRun {
   int choice = 0;
   int exit_code = 0;
+  platform::MachineTime ended_at = 0;
   std::size_t blocks_left = 0;
   std::vector<std::string> calls;
   std::vector<std::uint8_t> screen;
@@ -44,6 +45,7 @@ MenuRun run_menu(const std::string& data_dir, const std::string& keys, int resol
     run.choice = startup::run_start_menu(recorder, menu);
     run.screen.assign(recorder.vga_memory(), recorder.vga_memory() + 64000);
   });
+  run.ended_at = host.now();
   run.blocks_left = host.arena().blocks().size();
   run.calls = recorder.calls;
   return run;
@@ -98,6 +100,23 @@ TEST(StartMenu, EscapeTakes320x200AtOnceEvenOverAHighlightedLine) {
   EXPECT_EQ(run.screen[0], 9);
   EXPECT_EQ(run.screen[320], 5);
   EXPECT_EQ(std::count(run.screen.begin(), run.screen.end(), 0), 0);
+}
+
+TEST(StartMenu, AScriptThatCanNoLongerAnswerEndsTheRunAtOnceWithStatus1) {
+  const std::string dir = write_menu_picture("menu-stuck");
+  struct Case {
+    const char* keys;
+    int exit_code;
+    double ends_by;  // seconds
+  };
+  // Escape before the menu is there and a click beside its lines leave it waiting; an event still
+  // to come is waited for, up to the hour that stops any run.
+  for (const Case c : {Case{"0:esc", 1, 3}, Case{"2:click@5,5", 1, 3}, Case{"2:click@5,5,9:esc", 0, 10},
+                       Case{"0:esc,4000:esc", 1, 3601}}) {
+    const MenuRun run = run_menu(dir, c.keys);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.keys;
+    EXPECT_LT(run.ended_at, static_cast<platform::MachineTime>(c.ends_by * platform::pit_clock_hz)) << c.keys;
+  }
 }
 
 TEST(StartMenu, AShortPictureIsRefusedWithAMessage) {

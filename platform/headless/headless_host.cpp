@@ -1,7 +1,9 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -28,9 +30,10 @@ MachineTime next_retrace_start(MachineTime t) {
   return retrace_edge(k);
 }
 
-[[noreturn]] void bad_command_line(const std::string& message) {
+// An output that cannot even be opened is said before the demo starts.
+[[noreturn]] void cannot_write(const std::string& message) {
   std::fprintf(stderr, "zephyra: %s\n", message.c_str());
-  throw ProgramExit{2};
+  throw ProgramExit{1};
 }
 
 }  // namespace
@@ -45,14 +48,17 @@ HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : Mac
   if (!shots_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.shot_dir, ec);
-    if (ec) bad_command_line("cannot make the shot folder " + options.shot_dir + ": " + ec.message());
+    if (ec) cannot_write("cannot make the shot folder " + options.shot_dir + ": " + ec.message());
+    if (access(options.shot_dir.c_str(), W_OK) != 0)
+      cannot_write("cannot write into the shot folder " + options.shot_dir + ": " + std::strerror(errno));
   }
-  if (!options.wav.empty() && !wav_.open(options.wav, error)) bad_command_line("cannot write --wav " + error);
+  if (!options.wav.empty() && !wav_.open(options.wav, error)) cannot_write("cannot write --wav " + error);
   if (!options.video.empty()) start_video();
 }
 
 int HeadlessHost::run(const std::function<void(Machine&)>& program) {
   int code = run_to_exit_code(program, *this);
+  if (stuck_ && code == 0) code = 1;
   restore_system_timer();
   // Shots due at the final instant show the screen as the program left it.
   while (next_shot_ < shots_.size() && shots_[next_shot_] <= now_) take_shot(shots_[next_shot_++]);
@@ -60,10 +66,9 @@ int HeadlessHost::run(const std::function<void(Machine&)>& program) {
     std::fprintf(stderr, "zephyra: the run ended at %.3f s, before %zu of the screenshots\n",
                  static_cast<double>(now_) / pit_clock_hz, shots_.size() - next_shot_);
   render_sound_to(now_, true);
-  if (wav_.is_open() && !wav_.close()) std::fprintf(stderr, "zephyra: cannot finish --wav %s\n", options_.wav.c_str());
-  code = finish_video(code);
-  finish_trace(code);
-  return code;
+  if (wav_.is_open() && !wav_.close()) output_fault("--wav", "cannot write --wav " + options_.wav + ": " + wav_.error());
+  finish_video();
+  return finish_trace(code);
 }
 
 void HeadlessHost::enable_interrupts() {
@@ -113,6 +118,7 @@ void HeadlessHost::advance_to(MachineTime target) {
   if (now_ >= headless_time_limit && !stop_requested_) {
     std::fprintf(stderr, "zephyra: an hour of machine time has passed with the program still waiting; stopping it\n");
     stop_requested_ = true;
+    stuck_ = true;
   }
   if (stop_requested_ && !stop_delivered_) {
     stop_delivered_ = true;
@@ -120,7 +126,7 @@ void HeadlessHost::advance_to(MachineTime target) {
   }
 }
 
-void HeadlessHost::take_shot(MachineTime at) { save_shot(snapshot(), options_.shot_dir, at); }
+void HeadlessHost::take_shot(MachineTime at) { save_shot_of(snapshot(), at); }
 
 void HeadlessHost::render_sound_to(MachineTime t, bool final) {
   // The sound holds exactly floor(t * 44100 / 1193181) frames at machine time t: the card's own
@@ -168,10 +174,8 @@ void HeadlessHost::take_video_frame() {
   video_frame_waiting_ = true;
   ++next_video_edge_;
   progress_.update(now_);
-  if (!video_.healthy() && !stop_requested_) {
-    std::fprintf(stderr, "zephyra: ffmpeg stopped taking the video; ending the run\n");
-    stop_requested_ = true;
-  }
+  // Without ffmpeg the video cannot go on: the run ends, and finish_video says why in one line.
+  if (!video_.healthy()) stop_requested_ = true;
 }
 
 void HeadlessHost::send_video_frame() {
@@ -180,8 +184,8 @@ void HeadlessHost::send_video_frame() {
   video_frame_waiting_ = false;
 }
 
-int HeadlessHost::finish_video(int code) {
-  if (!video_.is_open()) return code;
+void HeadlessHost::finish_video() {
+  if (!video_.is_open()) return;
   // The last edge's frame belongs to the video only when the run went on past it; a run that
   // ended before any edge passed still shows its last screen for one frame.
   if (video_frame_waiting_ && retrace_edge(next_video_edge_ - 1) < now_) send_video_frame();
@@ -193,9 +197,7 @@ int HeadlessHost::finish_video(int code) {
   }
   progress_.finish(now_);
   std::string error;
-  if (video_.finish(error)) return code;
-  std::fprintf(stderr, "zephyra: --video %s: %s\n", options_.video.c_str(), error.c_str());
-  return code == 0 ? 1 : code;
+  if (!video_.finish(error)) output_fault("--video", "--video " + options_.video + ": " + error);
 }
 
 void HeadlessHost::wait_retrace_start() { advance_to(next_retrace_start(now_)); }
@@ -203,6 +205,18 @@ void HeadlessHost::wait_retrace_start() { advance_to(next_retrace_start(now_)); 
 void HeadlessHost::idle() {
   const MachineTime target = std::min(next_event_time(), next_retrace_boundary(now_));
   advance_to(std::max(target, now_ + 1));
+}
+
+void HeadlessHost::idle_for_input(std::string_view waiting_for) {
+  const bool input_to_come = next_script_time() != ~MachineTime{0};
+  const bool end_to_come = options_.until && !stop_requested_;
+  if (!input_to_come && !end_to_come && !stop_requested_) {
+    std::fprintf(stderr, "zephyra: %.*s, and the --keys script has nothing more to come; ending the run\n",
+                 static_cast<int>(waiting_for.size()), waiting_for.data());
+    stop_requested_ = true;
+    stuck_ = true;
+  }
+  idle();
 }
 
 void HeadlessHost::busy_wait(std::uint32_t iterations) {

@@ -18,12 +18,14 @@
 namespace platform {
 
 // The whole demo lasts about seven minutes of machine time. A run still going after an hour is
-// waiting for something that will never come (a key no script presses): it is stopped.
+// waiting for something that will never come (a key no script presses): it is stopped, and exits
+// with status 1.
 inline constexpr MachineTime headless_time_limit = 3600ull * pit_clock_hz;
 
 class HeadlessHost final : public MachineCore {
  public:
-  // Throws ProgramExit{2} with a message on standard error for a bad script or output path.
+  // Throws ProgramExit{2} with a message on standard error for a bad script, {1} for an output
+  // that cannot be opened.
   HeadlessHost(const Options& options, const HostFacts& facts);
 
   // Runs the program to its end; returns its exit code.
@@ -33,9 +35,13 @@ class HeadlessHost final : public MachineCore {
   void enable_interrupts() override;
   void wait_retrace_start() override;
   void idle() override;
+  // Ends the run (exit status 1) when the script has nothing more to come and no --until will.
+  void idle_for_input(std::string_view waiting_for) override;
   void busy_wait(std::uint32_t iterations) override;
   bool keyboard_can_answer() override;
   MachineTime now() const override { return now_; }
+  // Why --wav could not be written, once run() has ended with an output fault.
+  std::string wav_error() const { return wav_.error(); }
 
  private:
   void wait_for_key() override;
@@ -53,7 +59,8 @@ class HeadlessHost final : public MachineCore {
   void start_video();
   void take_video_frame();
   void send_video_frame();
-  int finish_video(int code);
+  // A video that could not be finished is an output fault.
+  void finish_video();
 
   MachineTime now_ = 0;
   MachineTime next_tick_ = dos_timer_divisor;
@@ -63,6 +70,7 @@ class HeadlessHost final : public MachineCore {
   std::vector<MachineTime> shots_;
   std::size_t next_shot_ = 0;
   bool stop_requested_ = false;
+  bool stuck_ = false;  // the run waited for what could never come: it ends with exit status 1
   bool stop_delivered_ = false;
   WavFile wav_;
   std::uint64_t sound_frames_ = 0;

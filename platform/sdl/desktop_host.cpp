@@ -45,7 +45,7 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
   if (!shots_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.shot_dir, ec);
-    if (ec) cannot_start("cannot make the shot folder " + options.shot_dir + ": " + ec.message(), 2);
+    if (ec) cannot_start("cannot make the shot folder " + options.shot_dir + ": " + ec.message(), 1);
   }
   if (!options.video.empty()) start_video();
 
@@ -217,8 +217,7 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
   timer_wake_.notify_all();
   timer_.join();
   code = finish_video(code);
-  finish_trace(code);
-  return code;
+  return finish_trace(code);
 }
 
 void DesktopHost::handle_event(const SDL_Event& event) {
@@ -348,7 +347,7 @@ void DesktopHost::present() {
   SDL_RenderPresent(renderer_);
 }
 
-void DesktopHost::take_shot(MachineTime at) { save_shot(shown_, options_.shot_dir, at); }
+void DesktopHost::take_shot(MachineTime at) { save_shot_of(shown_, at); }
 
 void DesktopHost::save_screenshot() {
   if (shown_.width == 0) return;  // nothing on the screen yet

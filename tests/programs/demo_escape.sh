@@ -66,4 +66,16 @@ awk '$2 == "scene" { print $1, $3; exit }' "$menu" | grep -qx '2.000 name=title_
 grep -q ' blocks list=path_table:102400,radial_light_map:262144,radial_light_map_high:262144$' "$menu" \
   || fail "Escape in the start menu: the title found other blocks: $(grep ' blocks ' "$menu")"
 
+# Escape before the menu is there leaves it waiting with nothing more to come: the run ends at once,
+# through the closing message, with one line saying why and exit status 1.
+stuck=$work/stuck.txt
+set +e
+timeout -k 5 120 "$zephyra" --headless --keys "0:esc" --trace "$stuck" > "$work/out-stuck.txt" 2> "$work/err-stuck.txt"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "Escape before the start menu: exit status $code, not 1"
+[ "$(wc -l < "$work/err-stuck.txt")" -eq 1 ] && grep -q 'start menu' "$work/err-stuck.txt" \
+  || fail "Escape before the start menu: not one line about the menu: $(cat "$work/err-stuck.txt")"
+grep -qF "$closing" "$work/out-stuck.txt" || fail "Escape before the start menu: no closing message"
+tail -n 1 "$stuck" | grep -q '^[0-2]\.[0-9]* exit code=1$' || fail "Escape before the start menu: the trace ends $(tail -n 1 "$stuck")"
+
 echo "demo escape: ${#cases[@]} scene cases end within a frame; the title and the credits ignore it, the start menu ends and the title follows"

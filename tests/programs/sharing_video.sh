@@ -15,6 +15,35 @@ set -e
 [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "--video without ffmpeg: not a one-line message"
 grep -q "apt-get install ffmpeg" "$work/err.txt" || fail "--video without ffmpeg does not name the package"
 
+# ffmpeg stand-ins first on the PATH: the run's end must never wait for ever on one.
+stand_in() {
+  mkdir -p "$work/stand-in"
+  printf '#!/bin/sh\n%s\n' "$1" > "$work/stand-in/ffmpeg"
+  chmod +x "$work/stand-in/ffmpeg"
+}
+stand_in 'cat <&4 > /dev/null; cat <&3 > /dev/null'
+for until in 0 0.01; do
+  env PATH="$work/stand-in:$PATH" timeout -k 5 60 "$zephyra" --headless --until $until --video "$work/s.mp4" > /dev/null ||
+    fail "--until $until with an ffmpeg that reads the sound first exited $?"
+done
+stand_in 'exit 0'
+set +e
+env PATH="$work/stand-in:$PATH" timeout -k 5 60 "$zephyra" --headless --until 0.5 --video "$work/s.mp4" > /dev/null 2> "$work/err.txt"; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "an ffmpeg that ends at once: exit $code, not 1"
+[ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "an ffmpeg that ends at once: not one line: $(cat "$work/err.txt")"
+# One that reads nothing and stays: a stop signal during the wait for it ends the program.
+stand_in 'exec sleep 600'
+env PATH="$work/stand-in:$PATH" timeout -k 5 60 "$zephyra" --headless --until 0.01 --video "$work/s.mp4" > /dev/null 2> "$work/err.txt" &
+pid=$!
+sleep 1
+kill -TERM $pid
+set +e
+wait $pid; code=$?
+set -e
+[ "$code" -eq 1 ] || fail "SIGTERM while ffmpeg takes nothing: exit $code, not 1"
+[ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "SIGTERM while ffmpeg takes nothing: not one line: $(cat "$work/err.txt")"
+
 if ! command -v ffmpeg > /dev/null || ! command -v ffprobe > /dev/null; then
   echo "sharing_video: ffmpeg is not installed; skipping the videos"
   exit 0
@@ -26,6 +55,19 @@ set -e
 [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "--video into a missing folder: not a one-line message: $(cat "$work/err.txt")"
 
 streams() { ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$1" | sort | tr '\n' ' '; }
+# Runs that end before or just after the first retrace still end, with both streams.
+for until in 0 0.01; do
+  timeout -k 5 120 "$zephyra" --headless --resolution 1 --until $until --video "$work/short.mp4" > /dev/null ||
+    fail "--until $until --video exited $?"
+  [ "$(streams "$work/short.mp4")" = "audio video " ] || fail "--until $until: not one picture and one sound stream"
+done
+# SIGTERM right after the start ends the run through its shutdown, with the video made.
+timeout -k 5 120 "$zephyra" --headless --resolution 1 --video "$work/stopped.mp4" > /dev/null &
+pid=$!
+sleep 0.05
+kill -TERM $pid
+wait $pid || fail "SIGTERM at the start of a video run: exit $?"
+[ "$(streams "$work/stopped.mp4")" = "audio video " ] || fail "SIGTERM at the start: not one picture and one sound stream"
 
 cd "$work"
 for name in 'a;b $(x).mp4' '-y.mp4' 'pipe:1.mp4' "it's \`here\` & | > now.mkv"; do

@@ -36,6 +36,16 @@ for bad in "--resolution 9" "--until soon" "--keys 1:jump" "--memory lots"; do
   [ "$code" -eq 2 ] || fail "'$bad' exited $code, not 2"
 done
 "$zephyra" --help | grep -q -- '--headless' || fail "--help does not list the options"
+# Help asked for is help given, whatever else is wrong on the line.
+for line in "--help --bogus" "--bogus --help" "--resolution 9 --help"; do
+  # shellcheck disable=SC2086 # the words are the point
+  "$zephyra" $line > "$work/out.txt" 2> "$work/err.txt" || fail "'$line' exited $?, not 0"
+  grep -q -- '--headless' "$work/out.txt" && [ ! -s "$work/err.txt" ] || fail "'$line' did not print the help alone"
+done
+"$zephyra" --help | grep -q 'memory runs out, no window can be opened, the video' || fail "--help leaves out exit status 1"
+"$zephyra" --version > "$work/out.txt"
+head -n 1 "$work/out.txt" | grep -qx 'zephyra [0-9.]*' && grep -q '^Copyright (C) ' "$work/out.txt" && grep -q '^License ' "$work/out.txt" ||
+  fail "--version does not give the version, the copyright and the licence: $(cat "$work/out.txt")"
 for table in cos_table:4096 radial_light_map:262144 radial_light_map_high:262144 banded_light_map:262144 \
              pair_path:19040 light_path:65120 trio_path:20112 skull_path:47184 surface_path:34048 \
              fire_palette:768 gradient_palette:768; do

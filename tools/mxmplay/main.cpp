@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/options.h"
 #include "platform/stop_signals.h"
+#include "platform/user_file.h"
 #include "tools/mxmplay/live_host.h"
 #include "tools/mxmplay/module_file.h"
 #include "tools/mxmplay/playback.h"
@@ -116,6 +116,7 @@ void show_position(const music::PlayerState& player) {
 template <typename Host>
 int play_on(Host& host, mxmplay::Playback& playback) {
   const int code = host.run([&](platform::Machine& machine) { mxmplay::play_module(machine, playback); });
+  if (!host.output_faults().empty()) return 1;  // the caller names the file
   if (code != 0 || playback.refused) {
     const std::string message = console_message(host.console_output());
     std::fprintf(stderr, "mxmplay: %s\n", message.empty() ? "no sound card answers" : message.c_str());
@@ -143,10 +144,11 @@ int main(int argc, char** argv) {
   }
   for (const std::string& note : file.notes) std::fprintf(stderr, "mxmplay: %s: %s\n", command.file.c_str(), note.c_str());
   // The render goes to a file beside OUT and takes OUT's name once it is whole, so a module that
-  // does not play leaves an existing OUT as it was.
-  const std::string partial_wav = command.wav.empty() ? "" : command.wav + ".partial";
-  if (!partial_wav.empty() && !std::ofstream(partial_wav, std::ios::binary)) {
-    std::fprintf(stderr, "mxmplay: %s: cannot write\n", command.wav.c_str());
+  // does not play leaves an existing OUT as it was; a device is written in place.
+  platform::StagedOutput wav;
+  std::string error;
+  if (!command.wav.empty() && !wav.begin(command.wav, error)) {
+    std::fprintf(stderr, "mxmplay: cannot write %s\n", error.c_str());
     return 1;
   }
 
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
   platform::Options options;
   options.echo_console = false;  // the player's refusal goes to standard error, below
   options.until = command.length != 0 ? command.length : longest_song;
-  options.wav = partial_wav;
+  options.wav = command.wav.empty() ? "" : wav.path();
   options.sound_gain = command.gain;
   // The card is announced the way the hosts announce it, whatever this shell's environment says.
   const platform::HostFacts facts;
@@ -165,13 +167,17 @@ int main(int argc, char** argv) {
   try {
     if (!command.wav.empty()) {
       platform::HeadlessHost host(options, facts);
-      int code = play_on(host, playback);
-      if (code == 0 && std::rename(partial_wav.c_str(), command.wav.c_str()) != 0) {
-        std::fprintf(stderr, "mxmplay: %s: cannot write\n", command.wav.c_str());
-        code = 1;
+      const int code = play_on(host, playback);
+      if (!host.output_faults().empty()) {
+        std::fprintf(stderr, "mxmplay: cannot write %s: %s\n", command.wav.c_str(), host.wav_error().c_str());
+        return 1;
       }
-      if (code != 0) std::remove(partial_wav.c_str());
-      return code;
+      if (code != 0) return code;
+      if (!wav.commit(error)) {
+        std::fprintf(stderr, "mxmplay: cannot write %s\n", error.c_str());
+        return 1;
+      }
+      return 0;
     }
     mxmplay::LiveHost host(options, facts);
     bool shown = false;

@@ -1,11 +1,10 @@
 #include "tools/mxmplay/module_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "music/xm_convert.h"
+#include "platform/user_file.h"
 
 namespace mxmplay {
 
@@ -20,16 +19,8 @@ bool is_xm(const std::vector<std::uint8_t>& bytes) {
 
 ModuleFile read_module_file(const std::string& path) {
   ModuleFile file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    file.error = "cannot open";
-    return file;
-  }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    file.error = "cannot read";
-    return file;
-  }
+  std::vector<std::uint8_t> bytes;
+  if (!platform::read_input_file(path, bytes, file.error)) return file;
   if (!is_xm(bytes)) {
     file.bytes = std::move(bytes);
     return file;

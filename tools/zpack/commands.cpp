@@ -13,6 +13,7 @@
 #include "platform/archive/load_packed.h"
 #include "platform/archive/packed_file.h"
 #include "platform/archive/unpack_stream.h"
+#include "platform/user_file.h"
 
 namespace zpack {
 
@@ -26,24 +27,14 @@ int fail(const std::string& path, const std::string& problem) {
   return 1;
 }
 
-// Written beside the target and renamed over it, so that OUT may be an input and a failed run
-// never leaves half a file behind.
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& permissions_of = {}) {
-  const std::string temporary = path + ".zpack-part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && closed && !permissions_of.empty())
-    fs::permissions(temporary, fs::status(permissions_of, error).permissions(), error);
-  if (!written || !closed || error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
+// A regular file (or a new name) is written beside the target and renamed over it, so that OUT
+// may be an input and a failed run never leaves half a file behind; a device is written in
+// place, never replaced or removed.
+int write_file(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& permissions_of = {}) {
+  std::string error;
+  if (platform::write_output_file(path, bytes, error, permissions_of)) return 0;
+  std::fprintf(stderr, "zpack: cannot write %s\n", error.c_str());
+  return 1;
 }
 
 // One PackedFile of `file` at `offset`, ending by `limit`, unpacked with the demo's own checks.
@@ -161,7 +152,7 @@ int extract_archive(const std::string& executable, const std::string& folder) {
     if (!unpack_packed(file, entry.member_offset, std::uint64_t{entry.member_offset} + entry.member_bytes, unpacked, problem))
       return fail(executable, name + ": " + problem);
     const std::string path = (fs::path(folder) / lower(name)).string();
-    if (!write_file(path, unpacked)) return fail(path, "cannot be written");
+    if (const int written = write_file(path, unpacked); written != 0) return written;
   }
   return 0;
 }
@@ -186,8 +177,7 @@ int build_executable(const std::string& program, const std::string& out, const s
   std::vector<std::uint8_t> built;
   std::string problem;
   if (!build_archive(executable, members, built, problem)) return fail(out, problem);
-  if (!write_file(out, built, program)) return fail(out, "cannot be written");
-  return 0;
+  return write_file(out, built, program);
 }
 
 int pack_one(const std::string& in, const std::string& out, const PackOptions& options) {
@@ -196,8 +186,7 @@ int pack_one(const std::string& in, const std::string& out, const PackOptions& o
   std::vector<std::uint8_t> packed;
   if (!pack_file(bytes.data(), bytes.size(), disk_signature, packed, options))
     return fail(in, "too long for a packed file (4 MB at most)");
-  if (!write_file(out, packed)) return fail(out, "cannot be written");
-  return 0;
+  return write_file(out, packed);
 }
 
 int unpack_one(const std::string& in, const std::string& out) {
@@ -209,8 +198,7 @@ int unpack_one(const std::string& in, const std::string& out) {
   std::vector<std::uint8_t> unpacked;
   std::string problem;
   if (!unpack_packed(file, 0, bytes.size(), unpacked, problem)) return fail(in, problem);
-  if (!write_file(out, unpacked)) return fail(out, "cannot be written");
-  return 0;
+  return write_file(out, unpacked);
 }
 
 }  // namespace zpack
