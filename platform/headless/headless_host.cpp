@@ -152,7 +152,7 @@ void HeadlessHost::write_silence(std::size_t frames) {
 
 void HeadlessHost::start_video() {
   std::string error;
-  const ModeSize size = video_canvas_size(options_.resolution);
+  const ModeSize size = video_canvas_size(options_.resolution, options_.aspect_correction);
   if (!video_.start(options_.video, size, error)) {
     std::fprintf(stderr, "zephyra: %s\n", error.c_str());
     throw ProgramExit{1};

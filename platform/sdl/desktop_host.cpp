@@ -360,7 +360,7 @@ void DesktopHost::save_screenshot() {
   std::filesystem::create_directories(options_.shot_dir, ec);
   std::string error;
   if (ec) error = "cannot make the shot folder " + options_.shot_dir + ": " + ec.message();
-  else if (write_png(path.string(), snapshot_picture(shown_), error)) {
+  else if (write_png(path.string(), shaped_picture(shown_, options_.aspect_correction), error)) {
     std::printf("zephyra: screenshot saved as %s\n", path.c_str());
     std::fflush(stdout);
     return;
@@ -372,7 +372,7 @@ void DesktopHost::save_screenshot() {
 
 void DesktopHost::start_video() {
   std::string error;
-  const ModeSize size = video_canvas_size(options_.resolution);
+  const ModeSize size = video_canvas_size(options_.resolution, options_.aspect_correction);
   if (!video_.start(options_.video, size, error)) cannot_start(error, 1);
   video_canvas_.emplace(size, options_.aspect_correction);
 }
