@@ -69,6 +69,9 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
   default_text_palette(dac_.data());
   resolution_click_pending_ = options.resolution >= 1 && options.resolution <= 5;
   if (!options.trace.empty()) trace_ = std::fopen(options.trace.c_str(), "w");
+  // One line at a time, so that the trace can be followed while the demo runs and keeps every
+  // line up to an abrupt end.
+  if (trace_) std::setvbuf(trace_, nullptr, _IOLBF, 4096);
   std::string error;
   files_ = archive::FileSource::open(environment_, options.data_dir, error);
   if (!error.empty()) {
@@ -119,10 +122,21 @@ void MachineCore::dos_print_char(std::uint8_t c) {
   if (c != '\r') {
     const char* utf8 = c == '\n' ? "\n" : cp437_to_utf8(c);
     if (options_.echo_console) std::fputs(utf8, stdout);
+    // Text drawn in a graphics mode gets no line end from the program: the terminal's copy is
+    // ended for it once the program waits (end_console_line).
+    console_line_open_ = mode_ != text_mode_3 && c != '\n';
     std::lock_guard lock(screen_mutex_);
     console_ += utf8;
   }
   teletype(c);
+}
+
+void MachineCore::end_console_line() {
+  if (!console_line_open_) return;
+  console_line_open_ = false;
+  if (!options_.echo_console) return;
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
 }
 
 void MachineCore::teletype(std::uint8_t c) {
@@ -238,6 +252,7 @@ std::uint16_t MachineCore::bios_read_key() {
 // --- Video ---
 
 void MachineCore::bios_set_mode(std::uint8_t mode) {
+  end_console_line();
   std::lock_guard lock(screen_mutex_);
   window_open_ = false;
   bank_ = 0;

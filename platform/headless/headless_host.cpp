@@ -95,6 +95,7 @@ MachineTime HeadlessHost::next_event_time() const {
 }
 
 void HeadlessHost::advance_to(MachineTime target) {
+  end_console_line();
   for (MachineTime t = next_event_time(); t <= target; t = next_event_time()) {
     now_ = std::max(now_, t);
     // Input first, so that a tick or a shot at the same instant sees it.

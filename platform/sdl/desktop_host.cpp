@@ -130,6 +130,7 @@ void DesktopHost::check_stop() {
 }
 
 void DesktopHost::sleep_until(MachineTime t, bool wake_on_event) {
+  end_console_line();
   std::unique_lock lock(wake_mutex_);
   if (wake_on_event) wake_.wait_until(lock, real_time(t));
   else wake_.wait_until(lock, real_time(t), [&] { return stop_requested_.load() || now() >= t; });
