@@ -341,6 +341,7 @@ ScreenSnapshot MachineCore::snapshot() const {
     std::lock_guard lock(screen_mutex_);
     s.dac = dac_;
     if (mode_ == text_mode_3) {
+      s.text_mode = true;
       s.width = 640;
       s.height = 400;
       text_.render(s.pixels);

@@ -33,6 +33,7 @@ struct ScreenSnapshot {
   std::array<std::uint8_t, 768> dac{};
   bool pointer_shown = false;
   int pointer_x = 0, pointer_y = 0;  // in the picture's pixels
+  bool text_mode = false;            // the 80x25 text screen, drawn into 640x400
 };
 
 // The picture of a snapshot through its DAC, 0x00RRGGBB per pixel, with the mouse pointer drawn.
