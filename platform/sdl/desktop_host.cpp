@@ -10,6 +10,7 @@
 
 #include "platform/screen_shot.h"
 #include "platform/sdl/scan_codes.h"
+#include "platform/sdl/x11_errors.h"
 #include "platform/stop_signals.h"
 #include "platform/wav_file.h"
 
@@ -63,6 +64,7 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
   if (!options.video.empty()) start_video();
 
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
+  catch_x11_errors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     cannot_start(std::string("cannot open a window (") + SDL_GetError() + "); run 'zephyra --headless' to play without a display", 1);
   window_ = SDL_CreateWindow("Zephyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
@@ -75,6 +77,7 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
     SDL_Quit();
     cannot_start("cannot open a window (" + why + "); run 'zephyra --headless' to play without a display", 1);
   }
+  watch_x11_window(window_);
   if (options.fullscreen) toggle_fullscreen();
   if (const char* log = std::getenv("ZEPHYRA_PRESENT_LOG"); log && *log) {
     present_log_ = std::fopen(log, "w");
@@ -88,6 +91,9 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
 DesktopHost::~DesktopHost() {
   if (present_log_) std::fclose(present_log_);
   audio_.close();
+  // With the server gone there is nothing of the window left to free, and another request on a
+  // connection of SDL's own would end the process with Xlib's status 1.
+  if (x11_connection_lost()) return;
   if (sharp_target_) SDL_DestroyTexture(sharp_target_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -234,11 +240,13 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
     }
     if (options_.until && t >= *options_.until) stop_requested_ = true;
     if (stop_signal_received()) stop_requested_ = true;
+    // A window destroyed from outside ends the demo as a closed one does.
+    if (x11_window_lost()) stop_requested_ = true;
     if (stop_requested_) wake_.notify_all();
     play_sound();
     // A picture may be on its way to the last retrace still: the video waits a retrace for it.
     record_video(t > retrace_edge(1) ? t - retrace_edge(1) : 0);
-    if (steady_now() >= pacer_->deadline()) present();
+    if (steady_now() >= pacer_->deadline() && !x11_window_lost()) present();
     while (next_shot_ < shots_.size() && shots_[next_shot_] <= t) take_shot(shots_[next_shot_++]);
   }
   demo.join();
