@@ -369,14 +369,22 @@ int run_to_exit_code(const std::function<void(Machine&)>& program, Machine& mach
 }
 
 void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
+  out.resize(static_cast<std::size_t>(s.width) * s.height);
+  compose_screen(s, out.data(), static_cast<std::size_t>(s.width));
+}
+
+void compose_screen(const ScreenSnapshot& s, std::uint32_t* out, std::size_t pitch) {
   std::uint32_t colour[256];
   for (int i = 0; i < 256; ++i) {
     // 6-bit components to 8 bits, with 63 reaching 255.
     auto scale = [](std::uint8_t c) { return static_cast<std::uint32_t>((c << 2) | (c >> 4)); };
     colour[i] = scale(s.dac[i * 3]) << 16 | scale(s.dac[i * 3 + 1]) << 8 | scale(s.dac[i * 3 + 2]);
   }
-  out.resize(static_cast<std::size_t>(s.width) * s.height);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = colour[s.pixels[i]];
+  for (int y = 0; y < s.height; ++y) {
+    const std::uint8_t* row = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
+    std::uint32_t* to = out + static_cast<std::size_t>(y) * pitch;
+    for (int x = 0; x < s.width; ++x) to[x] = colour[row[x]];
+  }
   if (!s.pointer_shown) return;
   // The mouse driver's arrow: white with a black outline, tip at the pointer.
   static constexpr const char* arrow[] = {
@@ -389,7 +397,7 @@ void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
       const char p = arrow[row][column];
       const int x = s.pointer_x + column, y = s.pointer_y + row;
       if (p == '.' || x < 0 || y < 0 || x >= s.width || y >= s.height) continue;
-      out[static_cast<std::size_t>(y) * s.width + x] = p == 'W' ? 0xFFFFFFu : 0x000000u;
+      out[static_cast<std::size_t>(y) * pitch + x] = p == 'W' ? 0xFFFFFFu : 0x000000u;
     }
   }
 }

@@ -38,6 +38,8 @@ struct ScreenSnapshot {
 
 // The picture of a snapshot through its DAC, 0x00RRGGBB per pixel, with the mouse pointer drawn.
 void compose_screen(const ScreenSnapshot& snapshot, std::vector<std::uint32_t>& out);
+// The same into rows `pitch` pixels apart (a texture's memory, say).
+void compose_screen(const ScreenSnapshot& snapshot, std::uint32_t* out, std::size_t pitch);
 
 // Runs the demo's flow on the machine and gives the code it ended with: a ProgramExit's, or 0 for
 // a return or a StopRequest that no runner caught (the flow ended before its runner began).

@@ -271,6 +271,10 @@ Nanoseconds DesktopHost::steady_now() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+Nanoseconds DesktopHost::start_ns() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch()).count();
+}
+
 void DesktopHost::handle_events_until(Nanoseconds deadline) {
   SDL_Event event;
   const Nanoseconds left = deadline - steady_now();
@@ -369,8 +373,7 @@ void DesktopHost::follow_display_rate() {
   }
   const int rate = refresh_hz > 0 ? refresh_hz : static_cast<int>(retrace_hz);
   if (rate == pacer_->rate_hz()) return;
-  const Nanoseconds origin = std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch()).count();
-  pacer_ = PresentPacer::timer(rate, origin, timer_delay);
+  pacer_ = PresentPacer::timer(rate, start_ns(), timer_delay);
 }
 
 void DesktopHost::update_cursor() {
@@ -412,10 +415,9 @@ void DesktopHost::choose_pacing() {
   // Without a refresh to follow, a driver's own throttle (Mesa waits 16 ms a swap under Xvfb) would
   // only hold the timer back.
   if (!vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC)) SDL_RenderSetVSync(renderer_, 0);
-  const Nanoseconds origin = std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch()).count();
   // Where the display gives no rate, the timer runs at the demo's own, on its retrace edges.
   pacer_ = vsync ? PresentPacer::vsync(refresh_hz, steady_now())
-                 : PresentPacer::timer(refresh_hz > 0 ? refresh_hz : static_cast<int>(retrace_hz), origin, timer_delay);
+                 : PresentPacer::timer(refresh_hz > 0 ? refresh_hz : static_cast<int>(retrace_hz), start_ns(), timer_delay);
   if (present_log_)
     std::fprintf(present_log_, "# pacing=%s rate=%d display_rate=%d renderer=%s fullscreen=%d\n",
                  vsync ? "vsync" : "timer", pacer_->rate_hz(), refresh_hz, info.name ? info.name : "?", fullscreen_ ? 1 : 0);
@@ -449,7 +451,7 @@ void DesktopHost::present() {
 void DesktopHost::log_present(Nanoseconds at, const MadePicture& picture, bool fresh, Nanoseconds draw_time,
                               Nanoseconds present_time) {
   if (!present_log_) return;
-  const Nanoseconds since_start = at - std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch()).count();
+  const Nanoseconds since_start = at - start_ns();
   // When the picture went to the display (microseconds since start), its number, the retrace it
   // was made for, the retrace now, whether it is new or shown again, and how long drawing and
   // presenting took (microseconds).
@@ -469,8 +471,12 @@ void DesktopHost::draw(const ScreenSnapshot& screen, bool fresh) {
       texture_width_ = screen.width;
       texture_height_ = screen.height;
     }
-    compose_screen(screen, composed_);
-    SDL_UpdateTexture(texture_, nullptr, composed_.data(), screen.width * 4);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      compose_screen(screen, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+      SDL_UnlockTexture(texture_);
+    }
   }
   update_cursor();
 

@@ -59,7 +59,9 @@ class DesktopHost final : public MachineCore {
   void check_stop();
   // Hands the screen, if it changed, to the main thread and the video, for the next retrace.
   void publish_screen();
+  // The steady clock, and the machine's time 0 on it.
   Nanoseconds steady_now() const;
+  Nanoseconds start_ns() const;
 
   void timer_thread();
   // Handles the events that come until the deadline (or at once, when it has passed).
@@ -130,7 +132,6 @@ class DesktopHost final : public MachineCore {
   // Main thread only: what the window shows, and when to look for the next picture.
   MadePicture shown_{0, 0, std::make_shared<ScreenSnapshot>()};
   std::optional<PresentPacer> pacer_;
-  std::vector<std::uint32_t> composed_;
   std::FILE* present_log_ = nullptr;
 
   std::vector<MachineTime> shots_;
