@@ -91,9 +91,10 @@ DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
 DesktopHost::~DesktopHost() {
   if (present_log_) std::fclose(present_log_);
   audio_.close();
-  // With the server gone there is nothing of the window left to free, and another request on a
-  // connection of SDL's own would end the process with Xlib's status 1.
-  if (x11_connection_lost()) return;
+  // A window lost from outside has nothing left to free: SDL would wait for ever for the server
+  // to say it hid the window, and with the server gone another request on a connection of SDL's
+  // own would end the process with Xlib's status 1.
+  if (x11_window_lost()) return;
   if (sharp_target_) SDL_DestroyTexture(sharp_target_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);

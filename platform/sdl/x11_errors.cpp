@@ -15,7 +15,6 @@ namespace {
 
 // Xlib calls its handlers with no context of ours, so what they learn lives here.
 std::atomic<bool> window_lost{false};
-std::atomic<bool> connection_lost{false};
 std::atomic<bool> other_error_told{false};
 
 int on_error(Display*, XErrorEvent* error) {
@@ -30,7 +29,6 @@ int on_error(Display*, XErrorEvent* error) {
 }
 
 int on_connection_error(Display*) {
-  connection_lost = true;
   window_lost = true;
   return 0;
 }
@@ -71,6 +69,5 @@ void watch_x11_window(SDL_Window* window) {
 }
 
 bool x11_window_lost() { return window_lost; }
-bool x11_connection_lost() { return connection_lost; }
 
 }  // namespace platform

@@ -15,7 +15,5 @@ void catch_x11_errors();
 void watch_x11_window(SDL_Window* window);
 // Whether the window was destroyed, or the connection to its server lost, since.
 bool x11_window_lost();
-// Whether the connection itself is gone: nothing more may be asked of the server.
-bool x11_connection_lost();
 
 }  // namespace platform

@@ -50,6 +50,18 @@ window_of() {
   return 1
 }
 
+# Waits up to $2 seconds for process $1 to end and gives its status; a process still there then
+# is a hang: it is killed, and the status is 124.
+wait_exit() {
+  for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2> /dev/null; then
+    kill -KILL "$1" 2> /dev/null || true
+    wait "$1" 2> /dev/null || true
+    return 124
+  fi
+  wait "$1"
+}
+
 # Starts the demo with a trace; sets $pid and $window.
 start() {
   local name=$1
@@ -83,7 +95,7 @@ for n in $(seq 10); do
     wait_for 'scene name=title_scene' 20 "$work/click$n.trace" || fail "click $n on line $line was not taken"
   fi
   kill -TERM "$pid"
-  wait "$pid" || fail "click $n: the demo ended with status $? after SIGTERM"
+  wait_exit "$pid" 20 || fail "click $n: the demo ended with status $? after SIGTERM"
 done
 
 # A window destroyed by another client, and a client killed off the server, end like a closed window.
@@ -91,7 +103,7 @@ for how in windowclose windowkill; do
   SDL_AUDIODRIVER=dummy start "$how"
   xdotool "$how" "$window"
   set +e
-  wait "$pid"
+  wait_exit "$pid" 20
   code=$?
   set -e
   [ "$code" -eq 0 ] || fail "$how: exit status $code: $(head -n 3 "$work/$how.err")"
