@@ -247,7 +247,10 @@ int DesktopHost::run(const std::function<void(Machine&)>& program) {
     play_sound();
     // A picture may be on its way to the last retrace still: the video waits a retrace for it.
     record_video(t > retrace_edge(1) ? t - retrace_edge(1) : 0);
-    if (steady_now() >= pacer_->deadline() && !x11_window_lost()) present();
+    if (steady_now() >= pacer_->deadline()) {
+      if (x11_window_lost()) pacer_->pass(steady_now());  // nothing left to show on
+      else present();
+    }
     while (next_shot_ < shots_.size() && shots_[next_shot_] <= t) take_shot(shots_[next_shot_++]);
   }
   demo.join();
@@ -573,6 +576,9 @@ void DesktopHost::add_video_frame(const ScreenSnapshot& screen, bool repeat) {
 
 int DesktopHost::finish_video(int code) {
   if (!video_.is_open()) return code;
+  if (video_pictures_dropped_ > 0)
+    std::fprintf(stderr, "zephyra: ffmpeg fell behind; the video repeats the picture before %llu of the demo's\n",
+                 static_cast<unsigned long long>(video_pictures_dropped_));
   std::string error;
   if (video_.finish(error)) return code;
   std::fprintf(stderr, "zephyra: --video %s: %s\n", options_.video.c_str(), error.c_str());
