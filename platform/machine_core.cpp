@@ -76,6 +76,9 @@ MachineCore::MachineCore(const Options& options, const HostFacts& facts)
     std::fprintf(stderr, "zephyra: cannot write --trace %s: %s\n", options.trace.c_str(), std::strerror(errno));
     throw ProgramExit{1};
   }
+  // One line at a time, so that the trace can be followed while the demo runs and keeps every
+  // line up to an abrupt end.
+  if (trace_) std::setvbuf(trace_, nullptr, _IOLBF, 4096);
   std::string error;
   files_ = archive::FileSource::open(environment_, options.data_dir, error);
   if (!error.empty()) {
@@ -126,10 +129,21 @@ void MachineCore::dos_print_char(std::uint8_t c) {
   if (c != '\r') {
     const char* utf8 = c == '\n' ? "\n" : cp437_to_utf8(c);
     if (options_.echo_console) std::fputs(utf8, stdout);
+    // Text drawn in a graphics mode gets no line end from the program: the terminal's copy is
+    // ended for it once the program waits (end_console_line).
+    console_line_open_ = mode_ != text_mode_3 && c != '\n';
     std::lock_guard lock(screen_mutex_);
     console_ += utf8;
   }
   teletype(c);
+}
+
+void MachineCore::end_console_line() {
+  if (!console_line_open_) return;
+  console_line_open_ = false;
+  if (!options_.echo_console) return;
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
 }
 
 void MachineCore::teletype(std::uint8_t c) {
@@ -245,6 +259,7 @@ std::uint16_t MachineCore::bios_read_key() {
 // --- Video ---
 
 void MachineCore::bios_set_mode(std::uint8_t mode) {
+  end_console_line();
   std::lock_guard lock(screen_mutex_);
   window_open_ = false;
   bank_ = 0;
@@ -333,6 +348,7 @@ ScreenSnapshot MachineCore::snapshot() const {
     std::lock_guard lock(screen_mutex_);
     s.dac = dac_;
     if (mode_ == text_mode_3) {
+      s.text_mode = true;
       s.width = 640;
       s.height = 400;
       text_.render(s.pixels);
@@ -360,14 +376,22 @@ int run_to_exit_code(const std::function<void(Machine&)>& program, Machine& mach
 }
 
 void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
+  out.resize(static_cast<std::size_t>(s.width) * s.height);
+  compose_screen(s, out.data(), static_cast<std::size_t>(s.width));
+}
+
+void compose_screen(const ScreenSnapshot& s, std::uint32_t* out, std::size_t pitch) {
   std::uint32_t colour[256];
   for (int i = 0; i < 256; ++i) {
     // 6-bit components to 8 bits, with 63 reaching 255.
     auto scale = [](std::uint8_t c) { return static_cast<std::uint32_t>((c << 2) | (c >> 4)); };
     colour[i] = scale(s.dac[i * 3]) << 16 | scale(s.dac[i * 3 + 1]) << 8 | scale(s.dac[i * 3 + 2]);
   }
-  out.resize(static_cast<std::size_t>(s.width) * s.height);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = colour[s.pixels[i]];
+  for (int y = 0; y < s.height; ++y) {
+    const std::uint8_t* row = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
+    std::uint32_t* to = out + static_cast<std::size_t>(y) * pitch;
+    for (int x = 0; x < s.width; ++x) to[x] = colour[row[x]];
+  }
   if (!s.pointer_shown) return;
   // The mouse driver's arrow, tip at the pointer, drawn as the driver draws it in a 256-colour
   // mode: colour 15 inside a colour 0 outline, through the DAC, so that it fades with the picture.
@@ -381,7 +405,7 @@ void compose_screen(const ScreenSnapshot& s, std::vector<std::uint32_t>& out) {
       const char p = arrow[row][column];
       const int x = s.pointer_x + column, y = s.pointer_y + row;
       if (p == '.' || x < 0 || y < 0 || x >= s.width || y >= s.height) continue;
-      out[static_cast<std::size_t>(y) * s.width + x] = p == 'W' ? colour[15] : colour[0];
+      out[static_cast<std::size_t>(y) * pitch + x] = p == 'W' ? colour[15] : colour[0];
     }
   }
 }

@@ -33,10 +33,13 @@ struct ScreenSnapshot {
   std::array<std::uint8_t, 768> dac{};
   bool pointer_shown = false;
   int pointer_x = 0, pointer_y = 0;  // in the picture's pixels
+  bool text_mode = false;            // the 80x25 text screen, drawn into 640x400
 };
 
 // The picture of a snapshot through its DAC, 0x00RRGGBB per pixel, with the mouse pointer drawn.
 void compose_screen(const ScreenSnapshot& snapshot, std::vector<std::uint32_t>& out);
+// The same into rows `pitch` pixels apart (a texture's memory, say).
+void compose_screen(const ScreenSnapshot& snapshot, std::uint32_t* out, std::size_t pitch);
 
 // Runs the demo's flow on the machine and gives the code it ended with: a ProgramExit's, or 0 for
 // a return or a StopRequest that no runner caught (the flow ended before its runner began).
@@ -150,6 +153,10 @@ class MachineCore : public Machine {
   void press_mouse_button(std::uint16_t bit);
   void release_mouse_button(std::uint16_t bit);
 
+  // Ends the terminal's line after text that a graphics mode drew, and flushes it: the hosts
+  // call it whenever the program waits, so the text shows at once on a line of its own.
+  void end_console_line();
+
   // Scripted input (--keys), the same in both hosts: every press, click, move and release due
   // at machine time t is applied, in order.
   void play_script_until(MachineTime t);
@@ -207,6 +214,7 @@ class MachineCore : public Machine {
   // Console and screen. The demo's thread writes them; snapshot() copies them for the host.
   mutable std::mutex screen_mutex_;
   std::string console_;  // everything printed, as UTF-8, for tests
+  bool console_line_open_ = false;  // demo thread only: graphics-mode text left the line open
   TextScreen text_;
   std::uint16_t mode_ = text_mode_3;  // BIOS mode, or the VESA number (0x103 is not text mode 3)
   int width_ = 0, height_ = 0;

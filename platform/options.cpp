@@ -82,7 +82,7 @@ std::string usage_text() {
          "      --no-sound          play without the sound card\n"
          "      --fullscreen        start in fullscreen (Alt+Enter toggles it)\n"
          "      --scaling MODE      nearest (default) or sharp: whole-number nearest, then smooth\n"
-         "      --no-aspect         show 320x200 with square pixels instead of at 4:3\n"
+         "      --no-aspect         show every mode with square pixels instead of at 4:3\n"
          "      --memory BYTES      emulate a machine with this much memory (K, M, G suffixes)\n"
          "      --data DIR          read the data files from DIR instead of the built-in archive\n"
          "      --keys SCRIPT       scripted input: SECONDS:ACTION,... with ACTION one of esc,\n"

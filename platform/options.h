@@ -17,7 +17,7 @@ struct Options {
   int resolution = 0;  // 1..5 answers the start menu; 0: the user (or the headless default) picks
   bool sound = true;
   bool fullscreen = false;
-  bool aspect_correction = true;  // show 320x200 (and the text screen) at 4:3
+  bool aspect_correction = true;  // show every mode at 4:3 (320x200, the text screen, 1280x1024 stretched)
   Scaling scaling = Scaling::nearest;
   std::optional<std::uint32_t> memory_bytes;  // emulate a machine with this much memory
   std::string data_dir;

@@ -5,7 +5,8 @@
 namespace platform {
 
 void screen_aspect(int w, int h, bool correction, int& aw, int& ah) {
-  if (correction && h * 8 == w * 5) {
+  const bool eight_by_five = h * 8 == w * 5, five_by_four = h * 5 == w * 4;
+  if (correction && (eight_by_five || five_by_four)) {
     aw = 4;
     ah = 3;
     return;
@@ -14,10 +15,12 @@ void screen_aspect(int w, int h, bool correction, int& aw, int& ah) {
   ah = h;
 }
 
-ModeSize video_canvas_size(int resolution) {
-  // The VESA modes behind start menu lines 2 to 5.
-  static constexpr ModeSize line_sizes[] = {{640, 480}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-  return line_sizes[std::clamp(resolution, 1, 5) - 1];
+ModeSize video_canvas_size(int resolution, bool aspect_correction) {
+  // The VESA modes behind start menu lines 2 to 5; 1280x1024 stood at 4:3 like the others.
+  static constexpr ModeSize line_sizes[] = {{640, 480}, {640, 480}, {800, 600}, {1024, 768}, {1280, 960}};
+  const int line = std::clamp(resolution, 1, 5);
+  if (line == 5 && !aspect_correction) return ModeSize{1280, 1024};
+  return line_sizes[line - 1];
 }
 
 VideoCanvas::VideoCanvas(ModeSize size, bool aspect_correction)

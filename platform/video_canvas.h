@@ -9,13 +9,15 @@
 
 namespace platform {
 
-// How wide a w x h picture stands on a screen, as aw:ah. 320x200 and the 640x400 text screen
-// filled a 4:3 monitor; with correction off, and for every other mode, pixels are square.
+// How wide a w x h picture stands on a screen, as aw:ah. Every mode filled a 4:3 monitor: so
+// 320x200 and the 640x400 text screen (8:5) and 1280x1024 (5:4) get 4:3, and the other modes are
+// 4:3 already. With correction off, pixels are square.
 void screen_aspect(int w, int h, bool correction, int& aw, int& ah);
 
 // The video's size for a run: the mode that --resolution picks, or 640x480 (where 320x200 and the
-// text screen fit exactly at 4:3) when it picks 320x200 or nothing.
-ModeSize video_canvas_size(int resolution);
+// text screen fit exactly at 4:3) when it picks 320x200 or nothing; 1280x1024 becomes 1280x960,
+// its shape on the monitor, unless correction is off.
+ModeSize video_canvas_size(int resolution, bool aspect_correction);
 
 // Scales what a snapshot shows into a canvas of rgb24 pixels: nearest neighbour, centred, with
 // black bars where the shapes differ. The tables are kept for the next screen of the same size.

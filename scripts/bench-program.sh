@@ -10,6 +10,9 @@ else
   echo "desktop idle probe: skipped (no display and no xvfb-run)"
 fi
 
+# The desktop program's pacing in a real X server at 320x200 and 1280x1024, window and fullscreen.
+"$(dirname "$0")/present-bench.sh" "$build"
+
 # The whole headless demo, menu to closing message, sound mixed as it plays: the real time one run
 # takes at each resolution, the median of three runs.
 modes=(- 320x200 640x480 800x600 1024x768 1280x1024)

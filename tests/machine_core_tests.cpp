@@ -50,6 +50,56 @@ TEST(MachineCore, PrintingInAGraphicsModeDrawsInColour7AtTheCursor) {
   EXPECT_GT(ink, 8);
 }
 
+TEST(MachineCore, TheTerminalCopyOfGraphicsModeTextEndsItsLineWhenTheProgramWaits) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::Machine&)> program;
+    std::string terminal;
+  };
+  const Case cases[] = {
+      {"a pause's text, then a wait",
+       [](platform::Machine& m) {
+         m.bios_set_mode(platform::vga_mode_13);
+         m.dos_print(" Mem Libre :$");
+         m.dos_print_char('4');
+         m.dos_print_char('2');
+         m.idle();
+         m.dos_print(" Mem Libre :7$");
+         m.wait_retrace_start();
+       },
+       " Mem Libre :42\n Mem Libre :7\n"},
+      {"graphics text ended by the program itself",
+       [](platform::Machine& m) {
+         m.bios_set_mode(platform::vga_mode_13);
+         m.dos_print("line\n\r$");
+         m.idle();
+       },
+       "line\n"},
+      {"graphics text, then the text screen without a wait",
+       [](platform::Machine& m) {
+         m.bios_set_mode(platform::vga_mode_13);
+         m.dos_print("pause$");
+         m.bios_set_mode(platform::text_mode_3);
+         m.dos_print("bye\n\r$");
+       },
+       "pause\nbye\n"},
+      {"a text-mode prompt keeps its line open",
+       [](platform::Machine& m) {
+         m.dos_print("Go on? $");
+         m.idle();
+         m.dos_print("yes\n\r$");
+       },
+       "Go on? yes\n"},
+  };
+  for (const Case& c : cases) {
+    platform::Options options;
+    HeadlessHost host(options, platform::HostFacts{});
+    testing::internal::CaptureStdout();
+    run_program(host, c.program);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.terminal) << c.what;
+  }
+}
+
 TEST(MachineCore, FailuresEndWithExitCode1AndAOneLineMessage) {
   struct Case {
     const char* what;

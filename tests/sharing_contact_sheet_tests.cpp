@@ -42,14 +42,19 @@ TEST(SharingContactSheet, ShotsFillRowsOfEqualBoxesWithTheirCaptionsUnderThem) {
   }
 }
 
-TEST(SharingContactSheet, AModeOfAnotherShapeIsCentredInItsBoxBetweenBlackBars) {
-  const platform::RgbImage sheet = platform::contact_sheet({{solid(1280, 1024, 0, 200, 0), "x"}}, 3, 256);
-  EXPECT_EQ(sheet.width, 8 + 256 + 8);  // one shot: one column wide
-  // 5:4 in a 256x192 box: 240 wide, 8 black columns each side.
-  EXPECT_EQ(at(sheet, 8 + 7, 8 + 96), (std::array<std::uint8_t, 3>{0, 0, 0}));
-  EXPECT_EQ(at(sheet, 8 + 8, 8 + 96), (std::array<std::uint8_t, 3>{0, 200, 0}));
-  EXPECT_EQ(at(sheet, 8 + 247, 8 + 96), (std::array<std::uint8_t, 3>{0, 200, 0}));
-  EXPECT_EQ(at(sheet, 8 + 248, 8 + 96), (std::array<std::uint8_t, 3>{0, 0, 0}));
+TEST(SharingContactSheet, EveryModeFillsItsBoxAt4By3AndAnotherShapeIsCentredBetweenBlackBars) {
+  const std::array<std::uint8_t, 3> black{0, 0, 0}, green{0, 200, 0};
+  // 1280x1024 stood at 4:3 on the monitor: it fills the 256x192 box.
+  const platform::RgbImage large = platform::contact_sheet({{solid(1280, 1024, 0, 200, 0), "x"}}, 3, 256);
+  EXPECT_EQ(large.width, 8 + 256 + 8);  // one shot: one column wide
+  EXPECT_EQ(at(large, 8, 8 + 96), green);
+  EXPECT_EQ(at(large, 8 + 255, 8 + 96), green);
+  // A square picture in the same box: 192 wide, 32 black columns each side.
+  const platform::RgbImage square = platform::contact_sheet({{solid(300, 300, 0, 200, 0), "x"}}, 3, 256);
+  EXPECT_EQ(at(square, 8 + 31, 8 + 96), black);
+  EXPECT_EQ(at(square, 8 + 32, 8 + 96), green);
+  EXPECT_EQ(at(square, 8 + 223, 8 + 96), green);
+  EXPECT_EQ(at(square, 8 + 224, 8 + 96), black);
 }
 
 TEST(SharingContactSheet, ACellShowsTheFirstShotWithSomethingToSeeElseTheBrightest) {

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -77,12 +78,43 @@ TEST(SharingScreenshot, F12SavesTheShownScreenAsADatedPngAndTheDemoNeverSeesTheK
   const std::string png = contents(shots[0].string());
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+  // The window shows 320x200 at 4:3, and so does the shot.
   EXPECT_EQ(big_endian(png, 16), 320u);
-  EXPECT_EQ(big_endian(png, 20), 200u);
+  EXPECT_EQ(big_endian(png, 20), 240u);
 
   const std::string trace = contents(options.trace);
   EXPECT_EQ(trace.find("key code=88"), std::string::npos) << "F12 reached the demo";
   EXPECT_NE(trace.find("key code=30"), std::string::npos) << "the other key did not";
+}
+
+TEST(SharingScreenshot, AShapedPictureGrowsOneSideToTheMonitorShapeAndLosesNoRowOrColumn) {
+  struct Case {
+    int width, height;
+    bool aspect;
+    int shaped_width, shaped_height;
+  };
+  for (const Case c : {Case{320, 200, true, 320, 240}, Case{640, 400, true, 640, 480}, Case{1280, 1024, true, 1365, 1024},
+                       Case{640, 480, true, 640, 480}, Case{320, 200, false, 320, 200}, Case{1280, 1024, false, 1280, 1024}}) {
+    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + (c.aspect ? "" : " square");
+    platform::ScreenSnapshot screen;
+    screen.width = c.width;
+    screen.height = c.height;
+    // Row y and column x of the screen in colours of their own: (x + y) % 4 picks one of four.
+    for (int i = 0; i < 4; ++i) screen.dac[static_cast<std::size_t>(i) * 3] = static_cast<std::uint8_t>(i * 20);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) screen.pixels.push_back(static_cast<std::uint8_t>((x + y) % 4));
+    const platform::RgbImage shaped = platform::shaped_picture(screen, c.aspect);
+    ASSERT_EQ(shaped.width, c.shaped_width) << label;
+    ASSERT_EQ(shaped.height, c.shaped_height) << label;
+    // Down the first column and along the first row every screen pixel shows, in order.
+    std::vector<std::uint8_t> column, row;
+    for (int y = 0; y < shaped.height; ++y) column.push_back(shaped.rgb[static_cast<std::size_t>(y) * shaped.width * 3]);
+    for (int x = 0; x < shaped.width; ++x) row.push_back(shaped.rgb[static_cast<std::size_t>(x) * 3]);
+    column.erase(std::unique(column.begin(), column.end()), column.end());
+    row.erase(std::unique(row.begin(), row.end()), row.end());
+    EXPECT_EQ(column.size(), static_cast<std::size_t>(c.height)) << label;
+    EXPECT_EQ(row.size(), static_cast<std::size_t>(c.width)) << label;
+  }
 }
 
 TEST(SharingScreenshot, ADatedNameHoldsTheLocalDateTimeAndTheMachineMilliseconds) {

@@ -112,13 +112,14 @@ TEST(SharingVideo, EveryModeFitsTheCanvasAtItsMonitorShapeWithBlackBars) {
     int left, top;  // the first picture pixel in the 640x480 canvas
   };
   for (const Case c : {Case{320, 200, true, 0, 0}, Case{640, 400, true, 0, 0}, Case{320, 200, false, 0, 40},
-                       Case{640, 480, true, 0, 0}, Case{800, 600, true, 0, 0}, Case{1280, 1024, true, 20, 0}}) {
+                       Case{640, 480, true, 0, 0}, Case{800, 600, true, 0, 0}, Case{1280, 1024, true, 0, 0},
+                       Case{1280, 1024, false, 20, 0}}) {
     platform::ScreenSnapshot screen;
     screen.width = c.width;
     screen.height = c.height;
     screen.pixels.assign(static_cast<std::size_t>(c.width) * c.height, 1);
     screen.dac[3] = screen.dac[4] = screen.dac[5] = 63;  // colour 1 is white
-    platform::VideoCanvas canvas(platform::video_canvas_size(1), c.aspect);
+    platform::VideoCanvas canvas(platform::video_canvas_size(1, true), c.aspect);
     const std::vector<std::uint8_t>& rgb = canvas.draw(screen);
     ASSERT_EQ(rgb.size(), 640u * 480 * 3);
     auto at = [&](int x, int y) { return rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; };
@@ -195,6 +196,20 @@ TEST(SharingVideo, FinishingEndsInTimeWhateverFfmpegDoes) {
     }
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
     EXPECT_FALSE(stand_in.still_running()) << c.what;
+  }
+}
+
+TEST(SharingVideo, TheCanvasOfA1280x1024RunIs4By3UnlessPixelsAreSquare) {
+  struct Case {
+    int resolution;
+    bool aspect;
+    int width, height;
+  };
+  for (const Case c : {Case{0, true, 640, 480}, Case{1, true, 640, 480}, Case{4, true, 1024, 768}, Case{5, true, 1280, 960},
+                       Case{5, false, 1280, 1024}, Case{1, false, 640, 480}}) {
+    const platform::ModeSize size = platform::video_canvas_size(c.resolution, c.aspect);
+    EXPECT_EQ(size.width, c.width) << c.resolution;
+    EXPECT_EQ(size.height, c.height) << c.resolution;
   }
 }
 

@@ -100,6 +100,7 @@ MachineTime HeadlessHost::next_event_time() const {
 }
 
 void HeadlessHost::advance_to(MachineTime target) {
+  end_console_line();
   for (MachineTime t = next_event_time(); t <= target; t = next_event_time()) {
     now_ = std::max(now_, t);
     // Input first, so that a tick or a shot at the same instant sees it.
@@ -158,7 +159,7 @@ void HeadlessHost::write_silence(std::size_t frames) {
 
 void HeadlessHost::start_video() {
   std::string error;
-  const ModeSize size = video_canvas_size(options_.resolution);
+  const ModeSize size = video_canvas_size(options_.resolution, options_.aspect_correction);
   if (!video_.start(options_.video, size, error)) {
     std::fprintf(stderr, "zephyra: %s\n", error.c_str());
     throw ProgramExit{1};

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/sdl/alsa_messages.h"
 #include "platform/wav_file.h"
 
 namespace platform {
@@ -30,7 +31,10 @@ void AudioQueue::open(const std::string& program) {
   want.channels = 2;
   want.samples = 1024;
   want.callback = nullptr;  // queued: the card's output goes to the device as it is made
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  {
+    const QuietAlsa quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
   if (device_ == 0)
     std::fprintf(stderr, "%s: no sound device (%s); playing without sound\n", program.c_str(), SDL_GetError());
   else
