@@ -17,11 +17,14 @@ struct FillVertex {
   std::int16_t second_u = 0, second_v = 0;    // pair 2
 };
 
-// Where fillers draw: width x height palette indices, row stride = width.
+// Where fillers draw: width x height palette indices, row stride = width. A filler writes only
+// the rows the target owns, every row_step-th from first_row; with several targets owning rows in
+// turn, each pixel is written as if one target owned them all.
 struct FillTarget {
   std::uint8_t* pixels = nullptr;
   std::uint16_t width = 0, height = 0;
   std::int32_t right_bound = 0;  // 16.16: (width - 1) << 16
+  int first_row = 0, row_step = 1;  // first_row in 0..row_step-1
 };
 
 // Whether a triangle is left out before any arithmetic: when no corner's column, or no corner's

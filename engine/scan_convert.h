@@ -131,6 +131,13 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     run(std::integral_constant<int, -1>{});
 }
 
+// How many rows a walk from `row`, `direction` (+1 or -1) a row, passes before the first row the
+// target owns.
+constexpr int rows_to_owned(int row, int direction, const FillTarget& target) {
+  const int ahead = (target.first_row - row) * direction % target.row_step;
+  return ahead < 0 ? ahead + target.row_step : ahead;
+}
+
 // Texture coordinates run 0..512 around an object, so across the seam two corners hold values near
 // 0 and near 512: when they differ by 400 or more either way, 512 goes onto the smaller one and
 // the triangle is interpolated across the seam instead of back across the whole map.
@@ -267,14 +274,25 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
         Half{upper_rows, -1, static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(upper_step), k_up},
         Half{lower_rows, 1, 0u - static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(lower_step),
              k_down}};
+    // The rows the target does not own are stepped over: the edges and values move the skipped
+    // rows' steps at once, which in wrapping arithmetic lands exactly where row by row would.
+    const int owned_step = target.row_step;
     for (const Half& half : halves) {
-      std::uint32_t x_long = start_long, x_short = start_short;
+      const int skip = rows_to_owned(middle.row, half.row_step, target);
+      std::uint32_t x_long = start_long + static_cast<std::uint32_t>(skip) * half.long_step;
+      std::uint32_t x_short = start_short + static_cast<std::uint32_t>(skip) * half.short_step;
       std::array<std::uint32_t, N> values = start_values;
-      for (int n = half.rows, row = middle.row; n > 0; --n, row += half.row_step) {
+      for (int i = 0; i < N; ++i) values[i] += static_cast<std::uint32_t>(skip) * half.value_steps[i];
+      const std::uint32_t long_step = static_cast<std::uint32_t>(owned_step) * half.long_step;
+      const std::uint32_t short_step = static_cast<std::uint32_t>(owned_step) * half.short_step;
+      std::array<std::uint32_t, N> value_steps;
+      for (int i = 0; i < N; ++i) value_steps[i] = static_cast<std::uint32_t>(owned_step) * half.value_steps[i];
+      for (int n = half.rows - skip, row = middle.row + skip * half.row_step; n > 0;
+           n -= owned_step, row += owned_step * half.row_step) {
         draw_row(row, x_long, x_short, values);
-        x_long += half.long_step;
-        x_short += half.short_step;
-        for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
+        x_long += long_step;
+        x_short += short_step;
+        for (int i = 0; i < N; ++i) values[i] += value_steps[i];
       }
     }
   };

@@ -14,6 +14,7 @@
 #include "platform/video_canvas.h"
 #include "platform/video_export.h"
 #include "platform/wav_file.h"
+#include "platform/worker_pool.h"
 
 namespace platform {
 
@@ -36,6 +37,7 @@ class HeadlessHost final : public MachineCore {
   void busy_wait(std::uint32_t iterations) override;
   bool keyboard_can_answer() override;
   MachineTime now() const override { return now_; }
+  PartRunner& part_runner() override { return workers_; }
 
  private:
   void wait_for_key() override;
@@ -73,6 +75,7 @@ class HeadlessHost final : public MachineCore {
   ScreenSnapshot video_frame_;
   bool video_frame_waiting_ = false;
   RenderProgress progress_;
+  WorkerPool workers_;
 };
 
 }  // namespace platform

@@ -38,7 +38,7 @@ SDL_Rect letterbox(int window_w, int window_h, int aw, int ah) {
 }  // namespace
 
 DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
-    : MachineCore(options, facts), start_(Clock::now()) {
+    : MachineCore(options, facts), start_(Clock::now()), workers_(options.threads) {
   if (!options.wav.empty()) cannot_start("--wav is for the headless host; add --headless", 2);
   shots_ = options.shots;
   std::sort(shots_.begin(), shots_.end());

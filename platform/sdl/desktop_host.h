@@ -17,6 +17,7 @@
 #include "platform/sdl/audio_queue.h"
 #include "platform/video_canvas.h"
 #include "platform/video_export.h"
+#include "platform/worker_pool.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,6 +41,7 @@ class DesktopHost final : public MachineCore {
   void busy_wait(std::uint32_t iterations) override;
   bool keyboard_can_answer() override { return true; }
   MachineTime now() const override;
+  PartRunner& part_runner() override { return workers_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -106,6 +108,8 @@ class DesktopHost final : public MachineCore {
   std::optional<VideoCanvas> video_canvas_;
   std::uint64_t next_video_edge_ = 0;
   bool video_trouble_told_ = false;
+
+  WorkerPool workers_;  // the demo thread draws large frames with them
 };
 
 }  // namespace platform

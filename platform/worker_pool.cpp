@@ -1,0 +1,82 @@
+#include "platform/worker_pool.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// About 50 to 200 microseconds of spinning before a wait goes to sleep.
+constexpr int spin_rounds = 4096;
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Waits until `value` no longer holds `old`: spins first, then sleeps on it. Returns the new value.
+template <typename T>
+T wait_for_change(const std::atomic<T>& value, T old) {
+  for (int round = 0; round < spin_rounds; ++round) {
+    const T now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    spin_pause();
+  }
+  T now;
+  while ((now = value.load(std::memory_order_acquire)) == old) value.wait(old, std::memory_order_acquire);
+  return now;
+}
+
+}  // namespace
+
+int default_thread_count() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+WorkerPool::WorkerPool(int threads) : threads_(threads > 0 ? threads : default_thread_count()) {
+  workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this, t] { work(t); });
+}
+
+WorkerPool::~WorkerPool() {
+  stopping_ = true;
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::run_share(int thread) const {
+  for (int part = thread; part < parts_; part += threads_) task_(context_, part);
+}
+
+void WorkerPool::run(int parts, Task task, void* context) {
+  if (threads_ == 1 || parts <= 1) {
+    for (int part = 0; part < parts; ++part) task(context, part);
+    return;
+  }
+  task_ = task;
+  context_ = context;
+  parts_ = parts;
+  unfinished_.store(threads_ - 1, std::memory_order_relaxed);
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  run_share(0);
+  int left = unfinished_.load(std::memory_order_acquire);
+  while (left != 0) left = wait_for_change(unfinished_, left);
+}
+
+void WorkerPool::work(int thread) {
+  std::uint32_t seen = 0;
+  for (;;) {
+    seen = wait_for_change(generation_, seen);
+    if (stopping_) return;
+    run_share(thread);
+    if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished_.notify_one();
+  }
+}
+
+}  // namespace platform
