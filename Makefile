@@ -7,6 +7,7 @@ PREFIX     ?= /usr/local
 PREVIEW    ?= preview.png
 PREVIEW_RESOLUTION ?= 2
 PREVIEW_BOX ?= 256
+BENCH_THREADS ?=
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
@@ -42,6 +43,7 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/zephyra_bench
+	@$(BUILD)/bench/zephyra_frame_table $(BENCH_THREADS)
 	@scripts/bench-program.sh $(BUILD)
 
 # The same suite built with the address and undefined-behaviour sanitizers.

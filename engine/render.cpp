@@ -220,8 +220,8 @@ void draw_faces(Engine& engine) {
   }
   auto draw_part = [&](int part) {
     FillTarget rows = target;
-    rows.first_row = part;
-    rows.row_step = parts;
+    rows.part = part;
+    rows.parts = parts;
     draw_rows(rows);
   };
   platform::run_parts(*engine.part_runner, parts, draw_part);

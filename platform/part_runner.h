@@ -48,7 +48,8 @@ inline void copy_in_parts(PartRunner& runner, std::uint8_t* to, const std::uint8
     std::memcpy(to, from, bytes);
     return;
   }
-  const std::size_t share = (bytes / static_cast<std::size_t>(parts) + 63) & ~std::size_t{63};
+  const std::size_t lanes = static_cast<std::size_t>(parts);
+  const std::size_t share = ((bytes + lanes - 1) / lanes + 63) & ~std::size_t{63};  // parts * share >= bytes
   auto copy_part = [&](int part) {
     const std::size_t begin = std::min(bytes, share * static_cast<std::size_t>(part));
     const std::size_t end = std::min(bytes, begin + share);

@@ -1,13 +1,18 @@
 #include "platform/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform {
 
 namespace {
 
-// About 50 to 200 microseconds of spinning before a wait goes to sleep.
-constexpr int spin_rounds = 4096;
+// How long a wait spins before it sleeps: longer than the gap between the parts of one frame (a
+// sort, a transform), so that only a frame's first run wakes sleeping workers, whose wake-up can
+// take a good part of a millisecond on a virtual machine. A pause lasts anything from a few
+// cycles to a hundred depending on the processor, so the spin is timed by the clock.
+constexpr auto spin_time = std::chrono::microseconds(300);
+constexpr int pauses_between_clock_reads = 64;
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -20,11 +25,14 @@ inline void spin_pause() {
 // Waits until `value` no longer holds `old`: spins first, then sleeps on it. Returns the new value.
 template <typename T>
 T wait_for_change(const std::atomic<T>& value, T old) {
-  for (int round = 0; round < spin_rounds; ++round) {
-    const T now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    spin_pause();
-  }
+  const auto spin_end = std::chrono::steady_clock::now() + spin_time;
+  do {
+    for (int i = 0; i < pauses_between_clock_reads; ++i) {
+      const T now = value.load(std::memory_order_acquire);
+      if (now != old) return now;
+      spin_pause();
+    }
+  } while (std::chrono::steady_clock::now() < spin_end);
   T now;
   while ((now = value.load(std::memory_order_acquire)) == old) value.wait(old, std::memory_order_acquire);
   return now;
