@@ -12,7 +12,7 @@ BENCH_THREADS ?=
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
 
-.PHONY: all deps configure build run test bench sanitize fuzz install package preview clean
+.PHONY: all deps configure build run test bench sanitize tsan fuzz install package preview clean
 
 all: build
 
@@ -53,6 +53,13 @@ sanitize: deps
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ZEPHYRA_DEMO_RESOLUTIONS="1 2" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 1800
 
+# The engine's and the worker pool's tests built with the thread sanitizer (only those: the rest of
+# the suite runs on one thread).
+tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_TSAN=ON -DZEPHYRA_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD)-tsan -j $(JOBS) --target zephyra_thread_tests
+	@TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/zephyra_thread_tests
+
 # libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
 fuzz: deps
@@ -74,4 +81,4 @@ preview: build
 	@scripts/preview.sh $(BUILD) $(PREVIEW_RESOLUTION) $(PREVIEW) $(PREVIEW_BOX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-tsan
