@@ -82,7 +82,9 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
   // asked for past the end makes the stream short.
   unsigned word = 0;
   int left = 0;
-  auto take_word = [&] {
+  // Taken once in sixteen bits, and out of line, so that `bit` stays small enough to be inlined
+  // wherever a code reads one: called, it would cost more than the rest of the decoding.
+  auto take_word = [&]() __attribute__((noinline)) {
     left = 16;
     if (at == end && input.all_read()) {
       word = 0;
@@ -92,7 +94,7 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     word |= next_byte() << 8;
     if (input.used(at) >= input_refill_mark) top_up();
   };
-  auto bit = [&]() -> unsigned {
+  auto bit = [&]() __attribute__((always_inline)) -> unsigned {
     const unsigned value = word & 1;
     word >>= 1;
     if (--left == 0) take_word();
@@ -139,7 +141,12 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
     const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
     if (row > 1 && fits != 0) {
-      std::memcpy(out + produced, at, fits);
+      // At most 15 bytes: one fixed-size move where both sides have room for 16 is cheaper than
+      // a call to copy the exact count (the bytes past `fits` are written again later).
+      if (end - at >= 16 && out_bytes - produced >= 16)
+        std::memcpy(out + produced, at, 16);
+      else
+        std::memcpy(out + produced, at, fits);
       at += fits;
       produced += static_cast<std::uint32_t>(fits);
       word >>= fits;
