@@ -152,6 +152,36 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
       word >>= fits;
       left -= static_cast<int>(fits);
     }
+    // A short copy's code is at most six bits: while the word holds more than that, no new word
+    // can come between its bits and its byte, so it is read from the word at once.
+    if (left > 6 && (word & 3) == 0 && at != end) {
+      const unsigned code = word;
+      const unsigned low_byte = *at++;
+      unsigned distance = 0;
+      if ((code & 4) == 0) {
+        if (low_byte == 0xFF) {
+          word >>= 4;
+          left -= 4;
+          if ((code & 8) != 0) continue;  // a marker with no output
+          break;                          // the end code
+        }
+        word >>= 3;
+        left -= 3;
+        distance = 256 - low_byte;
+      } else {
+        // Three bits taken most significant first: the word holds them the other way round.
+        const unsigned high = ((code >> 5) & 1) | ((code >> 3) & 2) | ((code >> 1) & 4);
+        word >>= 6;
+        left -= 6;
+        distance = (9 - high) * 256 - low_byte;
+      }
+      if (distance > produced) return UnpackStatus::copies_before_start;
+      if (out_bytes - produced < 2) return UnpackStatus::writes_past_end;
+      out[produced] = out[produced - distance];
+      out[produced + 1] = out[produced + 1 - distance];
+      produced += 2;
+      continue;
+    }
     if (bit() == 1) {
       const unsigned literal = next_byte();
       if (ran_out) break;
