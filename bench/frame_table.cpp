@@ -96,15 +96,21 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / repeats;
   };
 
-  // Warm, then as many frames to a sample as make about two milliseconds.
+  // Warm, then as many frames to a sample as make about five milliseconds, three at least. Each
+  // timing starts from a warm side: the floor after an untimed floor (a frame on the pool leaves
+  // the buffers in the workers' caches), the pool after an untimed frame on it (workers asleep
+  // since its last frame take a while to wake, which a run of frames pays only once).
   for (int i = 0; i < 10; ++i) draw(one_thread), draw(pool), floor();
   const double one_frame = time_of(5, [&] { draw(one_thread); });
-  const int repeats = std::clamp(static_cast<int>(2e6 / one_frame), 1, 200);
+  const int repeats = std::clamp(static_cast<int>(5e6 / one_frame), 3, 500);
   std::vector<double> floors, ones, alls, ratio_one, ratio_all;
   for (int round = 0; round < rounds; ++round) {
+    floor();
     const double floor_a = time_of(repeats, floor);
     const double t_one = time_of(repeats, [&] { draw(one_thread); });
+    floor();
     const double floor_b = time_of(repeats, floor);
+    draw(pool);
     const double t_all = time_of(repeats, [&] { draw(pool); });
     floors.push_back(floor_a), floors.push_back(floor_b);
     ones.push_back(t_one), alls.push_back(t_all);
