@@ -47,18 +47,27 @@ int default_thread_count() {
 
 WorkerPool::WorkerPool(int threads) : threads_(threads > 0 ? threads : default_thread_count()) {
   workers_.reserve(static_cast<std::size_t>(threads_ - 1));
-  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this, t] { work(t); });
+  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
-  stopping_ = true;
+  stopping_.store(true, std::memory_order_relaxed);
   generation_.fetch_add(1, std::memory_order_release);
   generation_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::run_share(int thread) const {
-  for (int part = thread; part < parts_; part += threads_) task_(context_, part);
+void WorkerPool::take_parts(std::uint32_t generation) {
+  std::uint64_t word = parts_to_take_.load(std::memory_order_acquire);
+  for (;;) {
+    const auto next = static_cast<int>(word & 0xFFFF), parts = static_cast<int>((word >> 16) & 0xFFFF);
+    if ((word >> 32) != generation || next >= parts) return;
+    if (!parts_to_take_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;
+    task_(context_, next);
+    if (parts_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) parts_done_.notify_one();
+    word = parts_to_take_.load(std::memory_order_acquire);
+  }
 }
 
 void WorkerPool::run(int parts, Task task, void* context) {
@@ -66,24 +75,26 @@ void WorkerPool::run(int parts, Task task, void* context) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
+  parts = std::min(parts, 0xFFFF);
   task_ = task;
   context_ = context;
-  parts_ = parts;
-  unfinished_.store(threads_ - 1, std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
+  parts_done_.store(0, std::memory_order_relaxed);
+  const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+  parts_to_take_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(parts) << 16,
+                       std::memory_order_release);
+  generation_.store(generation, std::memory_order_release);
   generation_.notify_all();
-  run_share(0);
-  int left = unfinished_.load(std::memory_order_acquire);
-  while (left != 0) left = wait_for_change(unfinished_, left);
+  take_parts(generation);
+  int done = parts_done_.load(std::memory_order_acquire);
+  while (done != parts) done = wait_for_change(parts_done_, done);
 }
 
-void WorkerPool::work(int thread) {
+void WorkerPool::work() {
   std::uint32_t seen = 0;
   for (;;) {
     seen = wait_for_change(generation_, seen);
-    if (stopping_) return;
-    run_share(thread);
-    if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished_.notify_one();
+    if (stopping_.load(std::memory_order_acquire)) return;
+    take_parts(seen);
   }
 }
 

@@ -24,21 +24,26 @@ class WorkerPool final : public PartRunner {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   int lanes() const override { return threads_; }
-  // Thread t (the caller is 0) runs parts t, t + lanes(), t + 2 * lanes(), ...
+  // Each part is taken by whichever thread comes for it first, the caller included, so a worker
+  // that is slow to wake (on a busy machine) delays nothing: the others take its parts.
   void run(int parts, Task task, void* context) override;
 
  private:
-  void work(int thread);
-  void run_share(int thread) const;
+  void work();
+  // Takes and runs parts of the run `generation` until none is left.
+  void take_parts(std::uint32_t generation);
 
   const int threads_;
-  // What the current run does, written before generation_ moves on and read after.
+  // What the current run does: written before its generation is published, read by a thread only
+  // after it has taken one of the run's parts, and so never while the caller writes them.
   Task task_ = nullptr;
   void* context_ = nullptr;
-  int parts_ = 0;
+  // The run's generation (high 32 bits), its part count (bits 16..31) and the next part to take
+  // (bits 0..15), in one word, so that a thread takes a part of the run it saw or none.
+  std::atomic<std::uint64_t> parts_to_take_{0};
+  std::atomic<int> parts_done_{0};
   std::atomic<std::uint32_t> generation_{0};  // one more for every run, and for the stop
-  std::atomic<int> unfinished_{0};             // workers still inside the current run
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};  // read by workers that may wake after a run has ended
   std::vector<std::thread> workers_;
 };
 
