@@ -10,7 +10,7 @@ PREVIEW_BOX ?= 256
 BENCH_THREADS ?=
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
+            libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth time
 
 .PHONY: all deps configure build run test bench sanitize tsan fuzz install package preview clean
 
