@@ -43,6 +43,7 @@ void run_parts(PartRunner& runner, int parts, F& f) {
 // memcpy of `bytes` bytes in as many contiguous parts as the runner has lanes, each a whole number
 // of 64-byte lines long, so that on an aligned buffer no two parts write one cache line.
 inline void copy_in_parts(PartRunner& runner, std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  if (bytes == 0) return;  // the buffers may then be null, which memcpy may not be given
   const int parts = runner.lanes();
   if (parts <= 1) {
     std::memcpy(to, from, bytes);
