@@ -7,12 +7,13 @@ PREFIX     ?= /usr/local
 PREVIEW    ?= preview.png
 PREVIEW_RESOLUTION ?= 2
 PREVIEW_BOX ?= 256
+BENCH_THREADS ?=
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth \
-            lintian xdotool openbox
+            lintian xdotool openbox time
 
-.PHONY: all deps configure build run test bench sanitize fuzz install package preview clean
+.PHONY: all deps configure build run test bench sanitize tsan fuzz install package preview clean
 
 all: build
 
@@ -43,6 +44,7 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/zephyra_bench
+	@$(BUILD)/bench/zephyra_frame_table $(BENCH_THREADS)
 	@scripts/bench-program.sh $(BUILD)
 
 # The same suite built with the address and undefined-behaviour sanitizers.
@@ -51,6 +53,13 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ZEPHYRA_DEMO_RESOLUTIONS="1 2" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 1800
+
+# The engine's and the worker pool's tests built with the thread sanitizer (only those: the rest of
+# the suite runs on one thread).
+tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRA_TSAN=ON -DZEPHYRA_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD)-tsan -j $(JOBS) --target zephyra_thread_tests
+	@TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/tests/zephyra_thread_tests
 
 # libFuzzer targets for every reader of outside data, each run for FUZZ_SECONDS, FUZZ_JOBS at once.
 FUZZ_SECONDS ?= 20
@@ -74,4 +83,4 @@ preview: build
 	@scripts/preview.sh $(BUILD) $(PREVIEW_RESOLUTION) $(PREVIEW) $(PREVIEW_BOX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-tsan

@@ -5,6 +5,9 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,39 @@ void BM_UnpackStream(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_UnpackStream)->DenseRange(0, 3);
+
+// The demo's own pictures (every .scf file the build made), packed, unpacked one after another.
+void BM_UnpackDemoPictures(benchmark::State& state) {
+  const std::filesystem::path data = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
+  std::vector<std::vector<std::uint8_t>> pictures, streams;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(data, error)) {
+    if (entry.path().extension() != ".scf") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    streams.push_back(pack_stream(pictures.back().data(), pictures.back().size()));
+  }
+  if (pictures.empty()) {
+    state.SkipWithError(("skipped: no pictures in " + data.string()).c_str());
+    return;
+  }
+  std::size_t bytes = 0;
+  for (const auto& p : pictures) bytes += p.size();
+  std::vector<std::uint8_t> out(bytes);
+  for (auto _ : state) {
+    std::uint8_t* to = out.data();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      if (unpack_buffer(streams[i].data(), streams[i].size(), to, static_cast<std::uint32_t>(pictures[i].size())) !=
+          UnpackStatus::ok)
+        state.SkipWithError("a picture did not unpack");
+      to += pictures[i].size();
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(std::to_string(pictures.size()) + " pictures");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_UnpackDemoPictures);
 
 // The peer: copying the same number of bytes.
 void BM_UnpackPeerMemcpy(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -95,12 +96,26 @@ BENCHMARK(BM_CardSecondsOfMusic)
     ->Args({14, 14, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// The peer suite's folder: ZEPHYRA_XM_TESTS when set, else the shared folder beside the sources.
+std::string xm_suite_dir() {
+  const char* dir = std::getenv("ZEPHYRA_XM_TESTS");
+  return dir && *dir ? dir : std::string(ZEPHYRA_SHARED_DIR) + "/xm-tests";
+}
+
 // A module of the peer suite that both players play alike (it scores 0.99 against the recording).
-const std::string peer_module = std::string(ZEPHYRA_SHARED_DIR) + "/xm-tests/PatLoop-Jumps.xm";
+const std::string peer_module = xm_suite_dir() + "/PatLoop-Jumps.xm";
 
 std::vector<std::uint8_t> read_module(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The suite is not part of the sources: without it the benchmarks that need it say so and skip.
+bool skip_without_module(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+  if (!bytes.empty()) return false;
+  state.SkipWithError(("skipped: no XM suite module at " + peer_module +
+                       " (set ZEPHYRA_XM_TESTS to the suite's folder)").c_str());
+  return true;
 }
 
 // The machine's sound ports wired to the card, at the time the music task runs.
@@ -118,8 +133,9 @@ struct CardPorts : music_test::CardMachine {
 // the 120 Hz scheduler runs it (the music task's ticks, then the card up to the next interrupt).
 void BM_PlayerAndCardSecondsOfMusic(benchmark::State& state) {
   const std::vector<std::uint8_t> xm = read_module(peer_module);
+  if (skip_without_module(state, xm)) return;
   music::MxmWriteResult converted = music::xm_to_mxm(xm.data(), xm.size());
-  if (xm.empty() || !converted.error.empty()) {
+  if (!converted.error.empty()) {
     state.SkipWithError(("cannot convert " + peer_module).c_str());
     return;
   }
@@ -154,10 +170,7 @@ BENCHMARK(BM_PlayerAndCardSecondsOfMusic)->Unit(benchmark::kMicrosecond);
 // 16-bit, looping it so that every iteration has music.
 void BM_OpenmptSecondsOfMusic(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = read_module(peer_module);
-  if (bytes.empty()) {
-    state.SkipWithError(("no module at " + peer_module).c_str());
-    return;
-  }
+  if (skip_without_module(state, bytes)) return;
   openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
                                                                nullptr, nullptr, nullptr, nullptr);
   if (module == nullptr) {

@@ -29,6 +29,15 @@ void take_geometry(ScreenGeometry& geometry, const VideoMode& mode) {
                       std::to_string(mode.height) + " mode in 256 colours\n\r$");
 }
 
+// A whole frame's bytes from one buffer to another; large frames in parts on the machine's lanes.
+void copy_frame(const Display& display, platform::Machine& machine, std::uint8_t* to, const std::uint8_t* from) {
+  const std::size_t bytes = display.geometry.frame_bytes();
+  if (display.geometry.width >= platform::parts_from_width)
+    platform::copy_in_parts(machine.part_runner(), to, from, bytes);
+  else
+    std::memcpy(to, from, bytes);
+}
+
 }  // namespace
 
 void set_video_mode(Display& display, platform::Machine& machine) {
@@ -71,7 +80,7 @@ void present_frame(const Display& display, platform::Machine& machine) {
     return;
   }
   // One block move through the linear window: the window crosses the 64 KB banks by itself.
-  std::memcpy(display.video_window, display.frame_buffer, display.geometry.frame_bytes());
+  copy_frame(display, machine, display.video_window, display.frame_buffer);
   machine.vesa_set_bank(0);
 }
 
@@ -82,8 +91,8 @@ void present_vga_frame(platform::Machine& machine, const std::uint8_t* picture) 
 
 void clear_frame(const Display& display) { std::memset(display.frame_buffer, 0, display.geometry.frame_bytes()); }
 
-void copy_background(const Display& display) {
-  std::memcpy(display.frame_buffer, display.background_buffer, display.geometry.frame_bytes());
+void copy_background(const Display& display, platform::Machine& machine) {
+  copy_frame(display, machine, display.frame_buffer, display.background_buffer);
 }
 
 void wait_vertical_retrace(platform::Machine& machine) { machine.wait_retrace_start(); }

@@ -31,7 +31,8 @@ void present_frame(const Display& display, platform::Machine& machine);
 void present_vga_frame(platform::Machine& machine, const std::uint8_t* picture);
 
 void clear_frame(const Display& display);
-void copy_background(const Display& display);
+// The background buffer under the whole frame.
+void copy_background(const Display& display, platform::Machine& machine);
 
 // Returns at the start of the next vertical retrace.
 void wait_vertical_retrace(platform::Machine& machine);

@@ -12,6 +12,7 @@
 #include "engine/geometry.h"
 #include "engine/math_tables.h"
 #include "engine/mesh.h"
+#include "platform/part_runner.h"
 
 namespace engine {
 
@@ -91,6 +92,9 @@ struct Engine {
 
   PublishedGeometry geometry;
   std::uint8_t* frame_buffer = nullptr;  // geometry.width x geometry.height
+  // Draws frames of platform::parts_from_width and wider in rows shared among its lanes; none
+  // (or one lane) draws on the calling thread alone. The bytes are the same either way.
+  platform::PartRunner* part_runner = nullptr;
 
   // Per-frame work arrays, by global vertex index and by face position.
   std::vector<VertexSlot> vertex_slots;

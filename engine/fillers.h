@@ -17,11 +17,19 @@ struct FillVertex {
   std::int16_t second_u = 0, second_v = 0;    // pair 2
 };
 
-// Where fillers draw: width x height palette indices, row stride = width.
+// Rows are dealt out to the parts of a frame in bands this high, so that a part reading a
+// texture for one row finds it in its cache for the next.
+inline constexpr int rows_per_band = 8;
+
+// Where fillers draw: width x height palette indices, row stride = width. A filler writes only
+// the rows the target owns: of the bands of rows_per_band rows from the top, band b belongs to
+// part b % parts. With one target for every part, each pixel is written as if one target owned
+// all rows.
 struct FillTarget {
   std::uint8_t* pixels = nullptr;
   std::uint16_t width = 0, height = 0;
   std::int32_t right_bound = 0;  // 16.16: (width - 1) << 16
+  int part = 0, parts = 1;       // part in 0..parts-1
 };
 
 // Whether a triangle is left out before any arithmetic: when no corner's column, or no corner's

@@ -146,8 +146,7 @@ bool faces_viewer(const VertexSlot& a, const VertexSlot& b, const VertexSlot& c)
 // them: the mode is a constant here, so each style's corner words and filler are fixed at compile
 // time.
 template <int Mode>
-void draw_front_faces(Engine& engine, const std::vector<std::uint16_t>& front) {
-  const FillTarget target = engine.fill_target();
+void draw_front_faces(const Engine& engine, const FillTarget& target, const std::vector<std::uint16_t>& front) {
   const MapSlots& slots = engine.maps;
   // The packed texels, when they were made from this frame's texture and bump maps.
   const std::uint32_t* const texels = engine.bump_texels.stand_for(slots) ? engine.bump_texels.words.data() : nullptr;
@@ -203,13 +202,29 @@ void draw_faces(Engine& engine) {
     count += static_cast<std::size_t>(static_cast<int>(faces_viewer(a, b, c)) & on_screen);
   }
   front.resize(count);
-  switch (engine.render_mode) {
-    case 1: draw_front_faces<1>(engine, front); break;
-    case 2: draw_front_faces<2>(engine, front); break;
-    case 3: draw_front_faces<3>(engine, front); break;
-    case 4: draw_front_faces<4>(engine, front); break;
-    case 5: draw_front_faces<5>(engine, front); break;
+  auto draw_rows = [&engine, &front](const FillTarget& rows) {
+    switch (engine.render_mode) {
+      case 1: draw_front_faces<1>(engine, rows, front); break;
+      case 2: draw_front_faces<2>(engine, rows, front); break;
+      case 3: draw_front_faces<3>(engine, rows, front); break;
+      case 4: draw_front_faces<4>(engine, rows, front); break;
+      case 5: draw_front_faces<5>(engine, rows, front); break;
+    }
+  };
+  // On several lanes each part takes every front face in the same order and writes only its own
+  // rows, so each pixel's last writer is the face that writes it last on one thread.
+  const int parts = engine.part_runner && target.width >= platform::parts_from_width ? engine.part_runner->lanes() : 1;
+  if (parts <= 1) {
+    draw_rows(target);
+    return;
   }
+  auto draw_part = [&](int part) {
+    FillTarget rows = target;
+    rows.part = part;
+    rows.parts = parts;
+    draw_rows(rows);
+  };
+  platform::run_parts(*engine.part_runner, parts, draw_part);
 }
 
 void render_frame(Engine& engine, FrameEnd& frame_end) {

@@ -131,6 +131,18 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     run(std::integral_constant<int, -1>{});
 }
 
+// How many rows a walk from `row`, `direction` (+1 or -1) a row, passes before it reaches a row
+// the target owns (0 when `row` is one).
+constexpr int rows_to_owned(int row, int direction, const FillTarget& target) {
+  if (target.parts == 1) return 0;
+  const int period = rows_per_band * target.parts;
+  // Where the row sits from the start of the target's own band, 0..period-1 (rows can be negative).
+  int at = (row - target.part * rows_per_band) % period;
+  if (at < 0) at += period;
+  if (at < rows_per_band) return 0;
+  return direction > 0 ? period - at : at - (rows_per_band - 1);
+}
+
 // Texture coordinates run 0..512 around an object, so across the seam two corners hold values near
 // 0 and near 512: when they differ by 400 or more either way, 512 goes onto the smaller one and
 // the triangle is interpolated across the seam instead of back across the whole map.
@@ -267,14 +279,27 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
         Half{upper_rows, -1, static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(upper_step), k_up},
         Half{lower_rows, 1, 0u - static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(lower_step),
              k_down}};
+    // The rows the target does not own are stepped over: the edges and values move the skipped
+    // rows' steps at once, which in wrapping arithmetic lands exactly where row by row would.
     for (const Half& half : halves) {
       std::uint32_t x_long = start_long, x_short = start_short;
       std::array<std::uint32_t, N> values = start_values;
-      for (int n = half.rows, row = middle.row; n > 0; --n, row += half.row_step) {
+      auto advance = [&](int rows) {
+        const std::uint32_t n = static_cast<std::uint32_t>(rows);
+        x_long += n * half.long_step;
+        x_short += n * half.short_step;
+        for (int i = 0; i < N; ++i) values[i] += n * half.value_steps[i];
+      };
+      int row = middle.row, skip = rows_to_owned(row, half.row_step, target);
+      for (int n = half.rows; skip < n;) {
+        advance(skip);
+        row += skip * half.row_step;
+        n -= skip;
         draw_row(row, x_long, x_short, values);
-        x_long += half.long_step;
-        x_short += half.short_step;
-        for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
+        advance(1);
+        row += half.row_step;
+        --n;
+        skip = rows_to_owned(row, half.row_step, target);
       }
     }
   };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,9 +43,16 @@ class Arena {
   std::string describe() const;
 
  private:
+  struct Free {
+    void operator()(std::uint8_t* memory) const { std::free(memory); }
+  };
   std::uint32_t capacity_;
   std::uint32_t used_ = 0;
-  std::unique_ptr<std::uint8_t[]> memory_;
+  // Past this offset no block has ever been handed out, so the memory is still the zeros it came
+  // as: a new block is cleared only below it, and pages nobody writes are never touched at all
+  // (a memory probe's block costs nothing).
+  std::uint32_t written_end_ = 0;
+  std::unique_ptr<std::uint8_t, Free> memory_;
   std::vector<ArenaBlock> blocks_;
 };
 

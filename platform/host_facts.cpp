@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -16,6 +17,8 @@ HostFacts read_host_facts() {
   facts.program_path = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "zephyra";
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
+  const char* skip = std::getenv(skip_cpu_probe_variable);
+  facts.skip_flags_probe = skip != nullptr && std::string(skip) == "1";
   facts.physical_memory_bytes = pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * page_size : 0;
   return facts;
 }

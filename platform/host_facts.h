@@ -15,8 +15,14 @@ struct HostFacts {
   // What the extender can hand out (0: the default arena); --memory sets it too.
   std::uint32_t extender_memory_bytes = 0;
   bool processor_passes = true;    // the flags tests of a 486 or later
+  // The flags tests pass without being tried: for running under valgrind, which does not model
+  // the flag toggles. Set by ZEPHYRA_SKIP_CPU_PROBE=1 in the environment.
+  bool skip_flags_probe = false;
   bool coprocessor_present = true; // the equipment word's coprocessor bit
 };
+
+// The environment variable that sets skip_flags_probe when it is "1".
+inline constexpr const char* skip_cpu_probe_variable = "ZEPHYRA_SKIP_CPU_PROBE";
 
 // The facts of the machine this process runs on.
 HostFacts read_host_facts();

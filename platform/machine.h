@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/part_runner.h"
+
 namespace platform {
 
 // Machine time counts the interval timer's input clocks since the program started.
@@ -169,6 +171,14 @@ class Machine {
   }
   // A counted busy-wait of the original program, given a duration by the host.
   virtual void busy_wait(std::uint32_t iterations) = 0;
+
+  // --- Drawing on several cores. ---
+  // Runs the parts of a frame's work (rows to draw, bytes to copy) on the host's worker threads.
+  // A host without workers keeps this one, which runs them in turn on the calling thread.
+  virtual PartRunner& part_runner() {
+    static SerialRunner one_thread;  // holds no state
+    return one_thread;
+  }
 
   // --- Trace: one line per event, "<event> key=value ..."; the host adds the machine time. ---
   virtual void trace(std::string_view event_and_fields) = 0;

@@ -528,7 +528,8 @@ std::uint16_t MachineCore::bios_equipment_word() {
 }
 
 std::uint32_t MachineCore::probe_flags(std::uint32_t bits) {
-  return facts_.processor_passes ? probe_processor_flags(bits) : 0;
+  if (!facts_.processor_passes) return 0;
+  return facts_.skip_flags_probe ? bits : probe_processor_flags(bits);
 }
 
 // --- Sound card ports ---

@@ -84,6 +84,8 @@ std::string usage_text() {
          "      --scaling MODE      nearest (default) or sharp: whole-number nearest, then smooth\n"
          "      --no-aspect         show every mode with square pixels instead of at 4:3\n"
          "      --memory BYTES      emulate a machine with this much memory (K, M, G suffixes)\n"
+         "      --threads N         draw frames of 800x600 and more on N threads (default: the\n"
+         "                          machine's cores, at most 8; 1 draws on the demo's own thread)\n"
          "      --data DIR          read the data files from DIR instead of the built-in archive\n"
          "      --keys SCRIPT       scripted input: SECONDS:ACTION,... with ACTION one of esc,\n"
          "                          enter, f1..f5, y, n, space, move@X,Y, click@X,Y\n"
@@ -141,6 +143,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
          std::uint32_t bytes = 0;
          if (!parse_bytes(v, bytes)) return false;
          o.memory_bytes = bytes;
+         return true;
+       }},
+      {"--threads",
+       [&](const std::string& v) {
+         std::uint64_t n = 0;
+         if (!parse_uint(v, max_threads, n) || n < 1) return false;
+         o.threads = static_cast<int>(n);
          return true;
        }},
       {"--data", [&](const std::string& v) { o.data_dir = v; return !v.empty(); }},

@@ -20,6 +20,7 @@ struct Options {
   bool aspect_correction = true;  // show every mode at 4:3 (320x200, the text screen, 1280x1024 stretched)
   Scaling scaling = Scaling::nearest;
   std::optional<std::uint32_t> memory_bytes;  // emulate a machine with this much memory
+  int threads = 0;  // threads drawing large frames; 0: the machine's cores, at most 8
   std::string data_dir;
   std::string keys;                  // "SECONDS:ACTION,..."
   std::optional<MachineTime> until;  // end through the normal shutdown at this machine time
@@ -48,5 +49,8 @@ bool parse_seconds(const std::string& text, MachineTime& out);
 
 // The headless host's answer to the start menu when neither --resolution nor a click is given.
 inline constexpr int headless_default_resolution = 1;
+
+// The most --threads takes: past a few dozen, more threads only wait on each other.
+inline constexpr int max_threads = 64;
 
 }  // namespace platform

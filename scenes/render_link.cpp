@@ -27,6 +27,7 @@ class DisplayFrameEnd final : public engine::FrameEnd {
 void link_engine_to_display(startup::Demo& demo) {
   demo.engine.geometry = demo.display.published;
   demo.engine.frame_buffer = demo.display.frame_buffer;
+  demo.engine.part_runner = &demo.machine.part_runner();
 }
 
 void render_3d_frame(startup::Demo& demo) {

@@ -184,7 +184,7 @@ const std::array<SkullPhase, 20> skull_phases{{
 }};
 
 void draw_frame(startup::Demo& demo) {
-  display::copy_background(demo.display);
+  display::copy_background(demo.display, demo.machine);
   render_3d_frame(demo);
 }
 

@@ -13,6 +13,10 @@ fi
 # The desktop program's pacing in a real X server at 320x200 and 1280x1024, window and fullscreen.
 "$(dirname "$0")/present-bench.sh" "$build"
 
+# The most memory a whole run at 1280x1024 holds resident (the target is 24 MB or less).
+peak_kb=$(/usr/bin/time -f %M "$build/zephyra" --headless --resolution 5 2>&1 >/dev/null | tail -n 1)
+echo "whole headless demo at 1280x1024: peak resident memory $((peak_kb / 1024)) MB ($peak_kb KB)"
+
 # The whole headless demo, menu to closing message, sound mixed as it plays: the real time one run
 # takes at each resolution, the median of three runs.
 modes=(- 320x200 640x480 800x600 1024x768 1280x1024)

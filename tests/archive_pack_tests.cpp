@@ -154,6 +154,18 @@ TEST(ArchivePack, RefusesFilesOfFourMegabytesOrMore) {
 TEST(ArchivePack, CrcIsCrc16Arc) {
   const std::string check = "123456789";
   EXPECT_EQ(crc16_arc(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xBB3D);
+  EXPECT_EQ(crc16_arc_bytewise(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xBB3D);
+}
+
+TEST(ArchivePack, SlicedCrcEqualsTheBytewiseOneForEveryLengthStartAndCarriedCrc) {
+  std::vector<std::uint8_t> bytes(300);
+  std::uint32_t state = 12345;
+  for (auto& b : bytes) b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  for (const std::uint16_t carried : {0x0000, 0x1234, 0xFFFF})
+    for (std::size_t start = 0; start < 9; ++start)
+      for (std::size_t count = 0; start + count <= bytes.size(); count += 1 + count / 16)
+        ASSERT_EQ(crc16_arc(bytes.data() + start, count, carried), crc16_arc_bytewise(bytes.data() + start, count, carried))
+            << "from " << start << ", " << count << " bytes, carried " << carried;
 }
 
 }  // namespace

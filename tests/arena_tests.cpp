@@ -1,6 +1,11 @@
 #include "platform/arena.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,31 @@ TEST(Arena, NewBlocksAreZeroFilledEvenWhereAnOldBlockWrote) {
   arena.release_last();
   auto b = arena.allocate(4096, "b");
   EXPECT_EQ(b.data[17], 0);
+}
+
+TEST(Arena, ABlockReachingPastWrittenMemoryIsZeroThroughout) {
+  Arena arena(8 * 4096);
+  auto a = arena.allocate(2 * 4096, "a");
+  std::fill(a.data, a.data + 2 * 4096, 0x5A);
+  arena.release_last();
+  auto b = arena.allocate(5 * 4096, "b");
+  EXPECT_TRUE(std::all_of(b.data, b.data + 5 * 4096, [](std::uint8_t v) { return v == 0; }));
+}
+
+// A block nobody writes, like the start-up memory probe's, costs no memory: its pages are not
+// even touched to clear them.
+TEST(Arena, ABlockThatIsNeverWrittenLeavesItsPagesUntouched) {
+  constexpr std::uint32_t bytes = 48u << 20;
+  Arena arena(bytes + (1u << 20));
+  auto probe = arena.allocate(bytes, "memory probe");
+  ASSERT_TRUE(probe);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(probe.data) / page * page;
+  const std::size_t span = reinterpret_cast<std::uintptr_t>(probe.data) + bytes - first;
+  std::vector<unsigned char> resident((span + page - 1) / page);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(first), span, resident.data()), 0);
+  const auto touched = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+  EXPECT_LT(touched, static_cast<std::ptrdiff_t>(resident.size() / 100)) << touched << " of " << resident.size() << " pages";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Golden pictures of the whole demo: a few shots inside every scene, at 320x200 and at 640x480,
-// each pinned as a hash of what the screen shows (its pixels through the palette), so that a
+// Golden pictures of the whole demo: a few shots inside every scene, at 320x200, 640x480 and
+// 800x600 (the last drawn on one, two and four threads, to the same references), each pinned as a hash of what the screen shows (its pixels through the palette), so that a
 // change anywhere in the pipeline that alters a picture shows up here. The hashes live in
 // tests/golden/shots.txt, whose header says how to regenerate them on purpose.
 #include <gtest/gtest.h>
@@ -91,8 +91,9 @@ struct GoldenRun {
   int exit_code = -1;
 };
 
-GoldenRun run_whole_demo(int resolution) {
+GoldenRun run_whole_demo(int resolution, int threads) {
   platform::Options options;
+  options.threads = threads;
   options.echo_console = false;
   options.data_dir = ZEPHYRA_BINARY_DIR "/data";
   options.resolution = resolution;
@@ -128,8 +129,8 @@ bool one_colour(const platform::RgbImage& picture) {
   return true;
 }
 
-void check_against_references(int resolution, int width, int height) {
-  const GoldenRun run = run_whole_demo(resolution);
+void check_against_references(int resolution, int width, int height, int threads = 1) {
+  const GoldenRun run = run_whole_demo(resolution, threads);
   ASSERT_EQ(run.exit_code, 0);
   ASSERT_EQ(run.shots.size(), std::size(shot_cases));
   const std::string dir = test_support::scratch_dir("demo_golden/" + std::to_string(width) + "x" + std::to_string(height));
@@ -166,5 +167,16 @@ void check_against_references(int resolution, int width, int height) {
 TEST(DemoGolden, ShotsInsideEverySceneMatchTheirReferencesAt320x200) { check_against_references(1, 320, 200); }
 
 TEST(DemoGolden, ShotsInsideEverySceneMatchTheirReferencesAt640x480) { check_against_references(2, 640, 480); }
+
+// From 800x600 frames are drawn in parts: the thread count must not show in any picture.
+TEST(DemoGolden, ShotsInsideEverySceneMatchTheirReferencesAt800x600OnOneThread) {
+  check_against_references(3, 800, 600, 1);
+}
+TEST(DemoGolden, ShotsInsideEverySceneMatchTheirReferencesAt800x600OnTwoThreads) {
+  check_against_references(3, 800, 600, 2);
+}
+TEST(DemoGolden, ShotsInsideEverySceneMatchTheirReferencesAt800x600OnFourThreads) {
+  check_against_references(3, 800, 600, 4);
+}
 
 }  // namespace

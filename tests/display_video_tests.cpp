@@ -152,7 +152,7 @@ TEST(FrameBuffer, ClearAndCopyBackgroundWriteTheFrameBytesAndNothingBeyond) {
     EXPECT_TRUE(std::all_of(frame.begin() + static_cast<std::ptrdiff_t>(bytes), frame.end(), [](auto b) { return b == 0xAA; }))
         << "choice " << choice << ": cleared past the frame";
 
-    display::copy_background(d);
+    display::copy_background(d, machine);
     EXPECT_TRUE(std::equal(background.begin(), background.end(), frame.begin())) << "choice " << choice;
     EXPECT_TRUE(std::all_of(frame.begin() + static_cast<std::ptrdiff_t>(bytes), frame.end(), [](auto b) { return b == 0xAA; }))
         << "choice " << choice << ": copied past the frame";

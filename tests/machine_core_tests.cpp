@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/headless/headless_host.h"
@@ -25,6 +26,36 @@ TEST(MachineCore, ConsoleConvertsCodePage437AndTheProgramsLineEnds) {
   HeadlessHost host(options, platform::HostFacts{});
   run_program(host, [](platform::Machine& m) { m.dos_print("    \xFE one\n\rtwo$not printed"); });
   EXPECT_EQ(host.console_output(), "    \u25A0 one\ntwo");
+}
+
+// Valgrind cannot toggle the flags, so under it the probe must be passed on request; an emulated
+// old processor still fails whatever the environment says.
+TEST(MachineCore, TheFlagsProbePassesUntriedOnlyWhenTheEnvironmentAsks) {
+  struct Case {
+    const char* variable;  // nullptr: unset
+    bool skip;
+  };
+  for (const Case c : {Case{nullptr, false}, Case{"1", true}, Case{"0", false}, Case{"yes", false}}) {
+    if (c.variable)
+      setenv(platform::skip_cpu_probe_variable, c.variable, 1);
+    else
+      unsetenv(platform::skip_cpu_probe_variable);
+    EXPECT_EQ(platform::read_host_facts().skip_flags_probe, c.skip) << (c.variable ? c.variable : "unset");
+  }
+  unsetenv(platform::skip_cpu_probe_variable);
+
+  platform::Options options;
+  options.echo_console = false;
+  platform::HostFacts facts;
+  facts.skip_flags_probe = true;
+  constexpr std::uint32_t alignment_check = 1u << 18;
+  {
+    HeadlessHost host(options, facts);
+    EXPECT_EQ(host.probe_flags(alignment_check), alignment_check);
+  }
+  facts.processor_passes = false;
+  HeadlessHost old(options, facts);
+  EXPECT_EQ(old.probe_flags(alignment_check), 0u);
 }
 
 TEST(MachineCore, PrintingInAGraphicsModeDrawsInColour7AtTheCursor) {

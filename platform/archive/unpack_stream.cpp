@@ -82,7 +82,9 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
   // asked for past the end makes the stream short.
   unsigned word = 0;
   int left = 0;
-  auto take_word = [&] {
+  // Taken once in sixteen bits, and out of line, so that `bit` stays small enough to be inlined
+  // wherever a code reads one: called, it would cost more than the rest of the decoding.
+  auto take_word = [&]() __attribute__((noinline)) {
     left = 16;
     if (at == end && input.all_read()) {
       word = 0;
@@ -92,7 +94,7 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     word |= next_byte() << 8;
     if (input.used(at) >= input_refill_mark) top_up();
   };
-  auto bit = [&]() -> unsigned {
+  auto bit = [&]() __attribute__((always_inline)) -> unsigned {
     const unsigned value = word & 1;
     word >>= 1;
     if (--left == 0) take_word();
@@ -139,11 +141,46 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
     const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
     if (row > 1 && fits != 0) {
-      std::memcpy(out + produced, at, fits);
+      // At most 15 bytes: one fixed-size move where both sides have room for 16 is cheaper than
+      // a call to copy the exact count (the bytes past `fits` are written again later).
+      if (end - at >= 16 && out_bytes - produced >= 16)
+        std::memcpy(out + produced, at, 16);
+      else
+        std::memcpy(out + produced, at, fits);
       at += fits;
       produced += static_cast<std::uint32_t>(fits);
       word >>= fits;
       left -= static_cast<int>(fits);
+    }
+    // A short copy's code is at most six bits: while the word holds more than that, no new word
+    // can come between its bits and its byte, so it is read from the word at once.
+    if (left > 6 && (word & 3) == 0 && at != end) {
+      const unsigned code = word;
+      const unsigned low_byte = *at++;
+      unsigned distance = 0;
+      if ((code & 4) == 0) {
+        if (low_byte == 0xFF) {
+          word >>= 4;
+          left -= 4;
+          if ((code & 8) != 0) continue;  // a marker with no output
+          break;                          // the end code
+        }
+        word >>= 3;
+        left -= 3;
+        distance = 256 - low_byte;
+      } else {
+        // Three bits taken most significant first: the word holds them the other way round.
+        const unsigned high = ((code >> 5) & 1) | ((code >> 3) & 2) | ((code >> 1) & 4);
+        word >>= 6;
+        left -= 6;
+        distance = (9 - high) * 256 - low_byte;
+      }
+      if (distance > produced) return UnpackStatus::copies_before_start;
+      if (out_bytes - produced < 2) return UnpackStatus::writes_past_end;
+      out[produced] = out[produced - distance];
+      out[produced + 1] = out[produced + 1 - distance];
+      produced += 2;
+      continue;
     }
     if (bit() == 1) {
       const unsigned literal = next_byte();

@@ -38,7 +38,8 @@ MachineTime next_retrace_start(MachineTime t) {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts) : MachineCore(options, facts) {
+HeadlessHost::HeadlessHost(const Options& options, const HostFacts& facts)
+    : MachineCore(options, facts), workers_(options.threads) {
   std::string error;
   // Nobody sits at a headless run's menu: without a line to take and without a scripted click or
   // Escape to answer it, it takes line 1 rather than wait for ever.

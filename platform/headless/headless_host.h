@@ -14,6 +14,7 @@
 #include "platform/video_canvas.h"
 #include "platform/video_export.h"
 #include "platform/wav_file.h"
+#include "platform/worker_pool.h"
 
 namespace platform {
 
@@ -42,6 +43,7 @@ class HeadlessHost final : public MachineCore {
   MachineTime now() const override { return now_; }
   // Why --wav could not be written, once run() has ended with an output fault.
   std::string wav_error() const { return wav_.error(); }
+  PartRunner& part_runner() override { return workers_; }
 
  private:
   void wait_for_key() override;
@@ -81,6 +83,7 @@ class HeadlessHost final : public MachineCore {
   ScreenSnapshot video_frame_;
   bool video_frame_waiting_ = false;
   RenderProgress progress_;
+  WorkerPool workers_;
 };
 
 }  // namespace platform

@@ -52,7 +52,7 @@ bool same_picture(const ScreenSnapshot& a, const ScreenSnapshot& b) {
 }  // namespace
 
 DesktopHost::DesktopHost(const Options& options, const HostFacts& facts)
-    : MachineCore(options, facts), start_(Clock::now()) {
+    : MachineCore(options, facts), start_(Clock::now()), workers_(options.threads) {
   if (!options.wav.empty()) cannot_start("--wav is for the headless host; add --headless", 2);
   shots_ = options.shots;
   std::sort(shots_.begin(), shots_.end());

@@ -24,6 +24,7 @@
 #include "platform/sdl/audio_queue.h"
 #include "platform/video_canvas.h"
 #include "platform/video_export.h"
+#include "platform/worker_pool.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -47,6 +48,7 @@ class DesktopHost final : public MachineCore {
   void busy_wait(std::uint32_t iterations) override;
   bool keyboard_can_answer() override { return true; }
   MachineTime now() const override;
+  PartRunner& part_runner() override { return workers_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -143,6 +145,8 @@ class DesktopHost final : public MachineCore {
   const std::vector<std::uint8_t>* video_frame_ = nullptr;  // the canvas's picture of video_screen_
   std::uint64_t next_video_edge_ = 0;
   bool video_trouble_told_ = false;
+
+  WorkerPool workers_;  // the demo thread draws large frames with them
 };
 
 }  // namespace platform

@@ -29,7 +29,7 @@ set -e
 [ "$code" -eq 2 ] || fail "--bogus exited $code, not 2"
 grep -q "unknown option '--bogus'" "$work/err.txt" || fail "--bogus: no one-line error"
 grep -q -- "--help" "$work/err.txt" || fail "--bogus: no usage hint"
-for bad in "--resolution 9" "--until soon" "--keys 1:jump" "--memory lots"; do
+for bad in "--resolution 9" "--until soon" "--keys 1:jump" "--memory lots" "--threads 0" "--threads 65"; do
   set +e
   "$zephyra" --headless $bad > /dev/null 2>&1; code=$?
   set -e

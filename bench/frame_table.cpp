@@ -1,0 +1,176 @@
+// make bench's table of whole 3D frames: every object set the demo draws, in the render mode its
+// scene uses, at 320x200 and 1280x1024, on one thread and on the worker pool, each beside the
+// memory floor of the same frame (the background copy and the presentation copy on the same warm
+// buffers, one thread). The floor and the frames are timed in turn in one loop, so that a change
+// in the machine's load reaches both sides alike; the ratios are of the medians, with the spread
+// of the rounds' own ratios (first to third quartile).
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/engine_sets.h"
+#include "engine/render.h"
+#include "platform/part_runner.h"
+#include "platform/worker_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
+// The display's end of a frame without the display: the presentation copy, in parts as the
+// display makes it, and no waiting.
+struct CopyFrameEnd final : engine::FrameEnd {
+  const std::uint8_t* frame = nullptr;
+  std::uint8_t* screen = nullptr;
+  std::size_t bytes = 0;
+  bool in_parts = false;
+  platform::PartRunner* runner = nullptr;
+  void present() override {
+    if (in_parts)
+      platform::copy_in_parts(*runner, screen, frame, bytes);
+    else
+      std::memcpy(screen, frame, bytes);
+  }
+  void wait_retrace() override {}
+  void check_keys() override {}
+};
+
+struct Quartiles {
+  double low, median, high;
+};
+Quartiles quartiles(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
+  return {at(0.25), at(0.5), at(0.75)};
+}
+
+struct Row {
+  double fps_one, fps_all;
+  double over_floor_one, over_floor_all;
+  Quartiles spread_one, spread_all;
+  std::size_t covered;
+};
+
+constexpr int rounds = 41;
+
+Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int choice, platform::WorkerPool& pool) {
+  engine::Engine e;
+  engine_sets::set_up(e, maps, c, choice);
+  const std::vector<std::uint8_t> background = engine_sets::tiled_background(maps, e.geometry);
+  const std::size_t bytes = background.size();
+  std::vector<std::uint8_t> frame(bytes), screen(bytes);
+  e.frame_buffer = frame.data();
+  const bool in_parts = e.geometry.width >= platform::parts_from_width;
+  platform::SerialRunner one_thread;
+  CopyFrameEnd end;
+  end.frame = frame.data(), end.screen = screen.data(), end.bytes = bytes, end.in_parts = in_parts;
+
+  auto floor = [&] {
+    std::memcpy(frame.data(), background.data(), bytes);
+    keep(frame.data());
+    std::memcpy(screen.data(), frame.data(), bytes);
+    keep(screen.data());
+  };
+  auto draw = [&](platform::PartRunner& runner) {
+    e.part_runner = &runner;
+    end.runner = &runner;
+    if (in_parts)
+      platform::copy_in_parts(runner, frame.data(), background.data(), bytes);
+    else
+      std::memcpy(frame.data(), background.data(), bytes);
+    engine::render_frame(e, end);
+    keep(screen.data());
+  };
+  auto time_of = [](int repeats, auto&& work) {
+    const auto start = Clock::now();
+    for (int i = 0; i < repeats; ++i) work();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / repeats;
+  };
+
+  // Warm, then as many frames to a sample as make about five milliseconds, three at least. Each
+  // timing starts from a warm side: the floor after an untimed floor (a frame on the pool leaves
+  // the buffers in the workers' caches), the pool after an untimed frame on it (workers asleep
+  // since its last frame take a while to wake, which a run of frames pays only once).
+  for (int i = 0; i < 10; ++i) draw(one_thread), draw(pool), floor();
+  const double one_frame = time_of(5, [&] { draw(one_thread); });
+  const int repeats = std::clamp(static_cast<int>(5e6 / one_frame), 3, 500);
+  std::vector<double> floors, ones, alls, ratio_one, ratio_all;
+  for (int round = 0; round < rounds; ++round) {
+    floor();
+    const double floor_a = time_of(repeats, floor);
+    const double t_one = time_of(repeats, [&] { draw(one_thread); });
+    floor();
+    const double floor_b = time_of(repeats, floor);
+    draw(pool);
+    const double t_all = time_of(repeats, [&] { draw(pool); });
+    floors.push_back(floor_a), floors.push_back(floor_b);
+    ones.push_back(t_one), alls.push_back(t_all);
+    ratio_one.push_back(t_one / floor_a), ratio_all.push_back(t_all / floor_b);
+  }
+  const double floor_median = quartiles(floors).median;
+  Row row;
+  row.fps_one = 1e9 / quartiles(ones).median;
+  row.fps_all = 1e9 / quartiles(alls).median;
+  row.over_floor_one = quartiles(ones).median / floor_median;
+  row.over_floor_all = quartiles(alls).median / floor_median;
+  row.spread_one = quartiles(ratio_one);
+  row.spread_all = quartiles(ratio_all);
+  row.covered = 0;
+  for (std::size_t i = 0; i < bytes; ++i) row.covered += screen[i] != background[i];
+  return row;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one.empty() ? "unknown" : one + " " + five + " " + fifteen;
+}
+
+}  // namespace
+
+// frame_table [THREADS]: THREADS workers in the pool's column (default: --threads' default).
+int main(int argc, char** argv) {
+  const int threads = argc > 1 ? std::atoi(argv[1]) : platform::default_thread_count();
+  if (threads < 1 || threads > 64) {
+    std::fprintf(stderr, "frame table: the thread count must be 1 to 64, not '%s'\n", argv[1]);
+    return 2;
+  }
+  const std::string data_dir =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data").string();
+  try {
+    engine_sets::SceneMaps maps(data_dir);
+    platform::WorkerPool pool(threads);
+    std::printf("3D frames: median of %d rounds; x floor = frame time over one background copy plus one\n"
+                "presentation copy of the same buffers (one thread), spread = quartiles of the rounds' ratios.\n"
+                "Load average at start: %s; pool: %d threads (frames from 800x600 are drawn in parts).\n",
+                rounds, load_average().c_str(), threads);
+    std::printf("%-24s %-4s %-9s | %9s %18s | %9s %18s | %8s\n", "set", "mode", "size", "fps 1", "x floor 1 (spread)",
+                "fps pool", "x floor pool", "covered");
+    for (const int choice : {1, 5}) {
+      const engine::PublishedGeometry g = engine::geometry_for_choice(choice);
+      const std::string size = std::to_string(g.width) + "x" + std::to_string(g.height);
+      for (const engine_sets::SetCase& c : engine_sets::demo_sets) {
+        const Row r = measure(maps, c, choice, pool);
+        std::printf("%-24s %-4d %-9s | %9.0f %5.2f (%5.2f-%5.2f) | %9.0f %5.2f (%5.2f-%5.2f) | %8zu\n", c.name, c.mode,
+                    size.c_str(), r.fps_one, r.over_floor_one, r.spread_one.low, r.spread_one.high, r.fps_all,
+                    r.over_floor_all, r.spread_all.low, r.spread_all.high, r.covered);
+      }
+    }
+    std::printf("Targets (the stress row aside): at 1280x1024 x floor 1 <= 8 and on four threads <= 4; at\n"
+                "320x200 fps 1 >= 5000.\n");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "frame table: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "platform/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+// How long a wait spins before it sleeps: longer than the gap between the parts of one frame (a
+// sort, a transform), so that only a frame's first run wakes sleeping workers, whose wake-up can
+// take a good part of a millisecond on a virtual machine. A pause lasts anything from a few
+// cycles to a hundred depending on the processor, so the spin is timed by the clock.
+constexpr auto spin_time = std::chrono::microseconds(300);
+constexpr int pauses_between_clock_reads = 64;
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Waits until `value` no longer holds `old`: spins first, then sleeps on it. Returns the new value.
+template <typename T>
+T wait_for_change(const std::atomic<T>& value, T old) {
+  const auto spin_end = std::chrono::steady_clock::now() + spin_time;
+  do {
+    for (int i = 0; i < pauses_between_clock_reads; ++i) {
+      const T now = value.load(std::memory_order_acquire);
+      if (now != old) return now;
+      spin_pause();
+    }
+  } while (std::chrono::steady_clock::now() < spin_end);
+  T now;
+  while ((now = value.load(std::memory_order_acquire)) == old) value.wait(old, std::memory_order_acquire);
+  return now;
+}
+
+}  // namespace
+
+int default_thread_count() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+WorkerPool::WorkerPool(int threads) : threads_(threads > 0 ? threads : default_thread_count()) {
+  workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  stopping_.store(true, std::memory_order_relaxed);
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::take_parts(std::uint32_t generation) {
+  std::uint64_t word = parts_to_take_.load(std::memory_order_acquire);
+  for (;;) {
+    const auto next = static_cast<int>(word & 0xFFFF), parts = static_cast<int>((word >> 16) & 0xFFFF);
+    if ((word >> 32) != generation || next >= parts) return;
+    if (!parts_to_take_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;
+    task_(context_, next);
+    if (parts_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) parts_done_.notify_one();
+    word = parts_to_take_.load(std::memory_order_acquire);
+  }
+}
+
+void WorkerPool::run(int parts, Task task, void* context) {
+  if (threads_ == 1 || parts <= 1) {
+    for (int part = 0; part < parts; ++part) task(context, part);
+    return;
+  }
+  parts = std::min(parts, 0xFFFF);
+  task_ = task;
+  context_ = context;
+  parts_done_.store(0, std::memory_order_relaxed);
+  const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+  parts_to_take_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(parts) << 16,
+                       std::memory_order_release);
+  generation_.store(generation, std::memory_order_release);
+  generation_.notify_all();
+  take_parts(generation);
+  int done = parts_done_.load(std::memory_order_acquire);
+  while (done != parts) done = wait_for_change(parts_done_, done);
+}
+
+void WorkerPool::work() {
+  std::uint32_t seen = 0;
+  for (;;) {
+    seen = wait_for_change(generation_, seen);
+    if (stopping_.load(std::memory_order_acquire)) return;
+    take_parts(seen);
+  }
+}
+
+}  // namespace platform
