@@ -11,7 +11,12 @@
 #include "platform/headless/headless_host.h"
 #include "platform/host_facts.h"
 #include "platform/options.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page_watch.h"
+#include "platform/web/web_host.h"
+#else
 #include "platform/sdl/desktop_host.h"
+#endif
 #include "platform/stop_signals.h"
 #include "scenes/path_tables.h"
 #include "startup/program_entry.h"
@@ -29,9 +34,16 @@ int play(const platform::Options& options) {
   try {
     if (options.headless) {
       platform::HeadlessHost host(options, facts);
+#ifdef __EMSCRIPTEN__
+      platform::web::watch_in_page(host);
+#endif
       return host.run(run_demo);
     }
+#ifdef __EMSCRIPTEN__
+    platform::WebHost host(options, facts);
+#else
     platform::DesktopHost host(options, facts);
+#endif
     return host.run(run_demo);
   } catch (const platform::ProgramExit& exit) {
     return exit.code;  // the host could not start; it has said why

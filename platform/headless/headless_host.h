@@ -37,6 +37,11 @@ class HeadlessHost final : public MachineCore {
   bool keyboard_can_answer() override;
   MachineTime now() const override { return now_; }
 
+  // Called each time machine time has moved on, before a stop is delivered: a host around the
+  // run (the browser's page) shows the screen and lets its own events run. Nothing the hook does
+  // reaches the machine, so the run stays the same.
+  void set_progress_hook(std::function<void()> hook) { progress_hook_ = std::move(hook); }
+
  private:
   void wait_for_key() override;
   void timer_reprogrammed() override { next_tick_ = now_ + timer_period(); }
@@ -73,6 +78,7 @@ class HeadlessHost final : public MachineCore {
   ScreenSnapshot video_frame_;
   bool video_frame_waiting_ = false;
   RenderProgress progress_;
+  std::function<void()> progress_hook_;
 };
 
 }  // namespace platform
