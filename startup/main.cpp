@@ -35,7 +35,7 @@ int play(const platform::Options& options) {
     if (options.headless) {
       platform::HeadlessHost host(options, facts);
 #ifdef __EMSCRIPTEN__
-      platform::web::watch_in_page(host);
+      return platform::web::run_watched(host, run_demo);
 #endif
       return host.run(run_demo);
     }

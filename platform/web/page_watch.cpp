@@ -11,8 +11,8 @@ constexpr double frame_ms = 16.0;
 
 }  // namespace
 
-void watch_in_page(HeadlessHost& host) {
-  if (!in_page()) return;
+int run_watched(HeadlessHost& host, const std::function<void(Machine&)>& program) {
+  if (!in_page()) return host.run(program);
   host.set_progress_hook([&host, last = clock_ms()]() mutable {
     const double t = clock_ms();
     if (t - last < frame_ms) return;
@@ -20,6 +20,9 @@ void watch_in_page(HeadlessHost& host) {
     show_screen(host.snapshot(), host.options().aspect_correction);
     yield_to_page(0);
   });
+  const int code = host.run(program);
+  show_screen(host.snapshot(), host.options().aspect_correction);
+  return code;
 }
 
 }  // namespace platform::web

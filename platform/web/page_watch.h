@@ -2,12 +2,15 @@
 // can draw it.
 #pragma once
 
+#include <functional>
+
 #include "platform/headless/headless_host.h"
 
 namespace platform::web {
 
-// Shows the host's screen at most once per page frame and returns to the browser between them,
-// so the page stays alive; under node it does nothing.
-void watch_in_page(HeadlessHost& host);
+// Runs the program on the host, showing its screen at most once per page frame and returning to
+// the browser between them so the page stays alive, and the last screen at the end. Under node
+// it is the host's plain run.
+int run_watched(HeadlessHost& host, const std::function<void(Machine&)>& program);
 
 }  // namespace platform::web

@@ -1,0 +1,119 @@
+// The page in a real Chromium: the text screen and the start menu on the canvas, a real click
+// through the letterbox of a window taller than 4:3 choosing its line, the sound running after
+// it, a real Escape in the first 3D scene ending the demo with the closing message, and a
+// ?headless run to its scripted Escape. No error may reach the browser's console.
+// Usage: node browser_page.js SITE_DIR   (CHROMIUM names the browser; else chromium on PATH)
+'use strict';
+const {execFileSync} = require('child_process');
+const {chromium} = require('playwright-core');
+const {serve} = require('./static_server');
+
+const closing = '"Zephyra" a demo made by Cold Harbor for the Q7 party (1996)';
+const site = process.argv[2];
+
+function browserPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+  } catch (e) {
+    throw new Error('no chromium on the PATH (set CHROMIUM to the browser to use)');
+  }
+}
+
+function check(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// Pixels of the canvas that are not black.
+function inkOnCanvas(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let ink = 0;
+    for (let i = 0; i < bytes.length; i += 4) if (bytes[i] | bytes[i + 1] | bytes[i + 2]) ++ink;
+    return ink;
+  });
+}
+
+async function openPage(browser, url, viewport, errors) {
+  const page = await browser.newPage({viewport});
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(url + ': console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push(url + ': ' + e.message));
+  await page.goto(url);
+  return page;
+}
+
+async function realTimeRun(browser, base, errors) {
+  // 640x900: the picture's box sits in the middle with black bands above and below it.
+  const page = await openPage(browser, base, {width: 640, height: 900}, errors);
+  await page.waitForFunction(() => zephyra.mode === '320x200' || zephyra.fault, null, {timeout: 20000});
+  check(!(await page.evaluate(() => zephyra.fault)), 'the page shows a fault: ' + (await page.evaluate(() => zephyra.fault)));
+  check((await page.evaluate(() => zephyra.modes[0])) === '640x400', 'the page did not start on the text screen');
+  await page.waitForFunction(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return true;
+    return false;
+  }, null, {timeout: 20000});
+
+  // Line 4 (1024x768) covers rows 140 to 159 of the menu's 200. A pointer mapped without the
+  // band above the picture would land on line 3.
+  const box = await page.locator('#screen').boundingBox();
+  check(box.y > 100, 'the window is not letterboxed: the picture starts at ' + box.y);
+  const x = box.x + box.width / 2, y = box.y + box.height * 149.5 / 200;
+  await page.mouse.move(x, y);
+  await page.waitForTimeout(500);
+  await page.mouse.down();
+  await page.mouse.up();
+
+  await page.waitForFunction(() => zephyra.soundState && zephyra.soundState().state === 'running' &&
+                                   zephyra.soundState().peak > 0.001, null, {timeout: 20000})
+      .catch(async () => { throw new Error('no sound after the click: ' + JSON.stringify(await page.evaluate(() => zephyra.soundState && zephyra.soundState()))); });
+
+  // The first 3D scene runs from about 16 s to 62 s of the demo.
+  await page.waitForFunction(() => performance.now() - zephyra.startMs > 22000, null, {timeout: 40000, polling: 500});
+  const mode = await page.evaluate(() => zephyra.mode);
+  check(mode === '1024x768', 'the click on line 4 gave the mode ' + mode);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => zephyra.ended, null, {timeout: 10000});
+  const end = await page.evaluate(() => ({code: zephyra.exitCode, mode: zephyra.mode, text: document.getElementById('console').textContent}));
+  check(end.code === 0, 'Escape ended the demo with exit code ' + end.code);
+  check(end.text.includes(closing), 'no closing message on the page after Escape');
+  check(end.mode === '640x400' && (await inkOnCanvas(page)) > 0, 'the closing text screen is not on the canvas');
+  const firstFrame = await page.evaluate(() => zephyra.firstFrameMs);
+  console.log('browser_page: first frame ' + Math.round(firstFrame) + ' ms after the page started loading');
+  await page.close();
+}
+
+async function headlessRun(browser, base, errors) {
+  const page = await openPage(browser, base + '?headless&keys=25:esc', {width: 1000, height: 500}, errors);
+  await page.waitForFunction(() => zephyra.ended || zephyra.fault, null, {timeout: 60000});
+  const end = await page.evaluate(() => ({code: zephyra.exitCode, fault: zephyra.fault, text: document.getElementById('console').textContent}));
+  check(end.code === 0 && !end.fault, '?headless ended with ' + JSON.stringify(end));
+  check(end.text.includes(closing), '?headless: no closing message on the page');
+  await page.close();
+}
+
+async function main() {
+  const {server, url} = await serve(site);
+  const browser = await chromium.launch({
+    executablePath: browserPath(),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'],
+  });
+  const errors = [];
+  try {
+    await realTimeRun(browser, url, errors);
+    await headlessRun(browser, url, errors);
+    check(errors.length === 0, 'errors in the browser:\n  ' + errors.join('\n  '));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('browser_page: passed');
+}
+
+main().catch((e) => {
+  console.error('browser_page: ' + e.message);
+  process.exit(1);
+});
