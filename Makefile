@@ -25,7 +25,7 @@ deps:
 	@scripts/install-deps.sh $(PACKAGES)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZEPHYRA_WEB_SITE=$(abspath $(WEB_BUILD))/site > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -12,6 +12,7 @@
 #include "platform/host_facts.h"
 #include "platform/options.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/web/page.h"
 #include "platform/web/page_watch.h"
 #include "platform/web/web_host.h"
 #else
@@ -109,5 +110,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.dump.empty()) return dump_table(options);
+#ifdef __EMSCRIPTEN__
+  platform::web::end_program(play(options));
+#else
   return play(options);
+#endif
 }

@@ -51,17 +51,22 @@
     consoleText.textContent += text + '\n';
   }
 
+  // The first line says what is wrong; what follows it (a hint) stays in the console.
   function printError(text) {
     print(text);
-    say(text, true);
+    if (!state.fault) say(text, true);
   }
 
   function ended(code) {
     state.ended = true;
     state.exitCode = code;
     state.runMs = performance.now() - state.startMs;
-    if (!state.fault) say(code === 0 ? 'The demo has ended. Reload the page to play it again.' : 'The demo stopped (exit code ' + code + ').', code !== 0);
-    if (params.has('headless')) print('zephyra: played in ' + (state.runMs / 1000).toFixed(2) + ' s of real time');
+    if (params.has('headless')) console.log('zephyra: played in ' + (state.runMs / 1000).toFixed(2) + ' s of real time');
+    if (state.fault) return;
+    // A fatal error says why on the text screen, as its last line.
+    const lines = consoleText.textContent.trim().split('\n');
+    if (code === 0) say('The demo has ended. Reload the page to play it again.');
+    else say(lines[lines.length - 1].trim() || 'The demo stopped (exit code ' + code + ').', true);
   }
 
   window.addEventListener('resize', layout);
@@ -96,6 +101,7 @@
     if (!response.ok) throw new Error('zephyra.dat: the server answered ' + response.status);
     return response.arrayBuffer();
   });
+  data.catch(() => {});  // its failure is told where the data is awaited
   createZephyra({
     canvas: canvas,
     inputElement: stage,

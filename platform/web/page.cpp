@@ -46,6 +46,11 @@ bool next_input(PageInput& input) {
 
 double clock_ms() { return emscripten_get_now(); }
 
+void end_program(int code) {
+  emscripten_force_exit(code);
+  __builtin_unreachable();
+}
+
 void yield_to_page(int ms) { emscripten_sleep(static_cast<unsigned>(ms < 0 ? 0 : ms)); }
 
 }  // namespace platform::web

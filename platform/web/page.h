@@ -34,6 +34,10 @@ bool next_input(PageInput& input);
 // Milliseconds since the page started (the browser's monotonic clock).
 double clock_ms();
 
+// Ends the program with its exit code. Once main has slept, its return value no longer reaches
+// the page (Asyncify returned from it at the first sleep): the code goes this way instead.
+[[noreturn]] void end_program(int code);
+
 // Returns to the browser for about ms milliseconds (0: only to let its events and drawing run).
 void yield_to_page(int ms);
 

@@ -1,10 +1,13 @@
 // The page in a real Chromium: the text screen and the start menu on the canvas, a real click
 // through the letterbox of a window taller than 4:3 choosing its line, the sound running after
 // it, a real Escape in the first 3D scene ending the demo with the closing message, and a
-// ?headless run to its scripted Escape. No error may reach the browser's console.
+// ?headless run to its scripted Escape. No error may reach the browser's console. A page that
+// cannot play (a wrong parameter, missing or damaged data) says why in one line.
 // Usage: node browser_page.js SITE_DIR   (CHROMIUM names the browser; else chromium on PATH)
 'use strict';
 const {execFileSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
 const {chromium} = require('playwright-core');
 const {serve} = require('./static_server');
 
@@ -94,6 +97,42 @@ async function headlessRun(browser, base, errors) {
   await page.close();
 }
 
+// The archive with the byte at offset (from its header) inverted.
+function archiveFlipped(offset) {
+  const bytes = Buffer.from(fs.readFileSync(path.join(site, 'zephyra.dat')));
+  bytes[bytes.readUInt32LE(bytes.length - 4) + offset] ^= 0xFF;
+  return bytes;
+}
+
+async function faultPages(browser) {
+  const cases = [
+    {query: '?bogus=1', replaced: {}, says: 'the page has no option "bogus"', code: null},
+    {query: '?resolution=9', replaced: {}, says: 'resolution', code: 2},
+    {query: '', replaced: {'/zephyra.dat': null}, says: 'zephyra.dat: the server answered 404', code: null},
+    // A wrong entry count is a damaged archive; a wrong signature is no archive at all, so the
+    // first data file is not found, and the program says so on its text screen.
+    {query: '', replaced: {'/zephyra.dat': archiveFlipped(4)}, says: 'Archive Damaged', code: 1},
+    {query: '', replaced: {'/zephyra.dat': archiveFlipped(0)}, says: 'File Not Found : MENU3.SCI', code: 1},
+  ];
+  for (const c of cases) {
+    const {server, url} = await serve(site, c.replaced);
+    const page = await browser.newPage();
+    try {
+      await page.goto(url + c.query);
+      // A fault of the page stops it before the program starts; the program's own end with a code.
+      await page.waitForFunction(() => zephyra.fault && (zephyra.ended || !zephyra.startMs), null, {timeout: 20000});
+      const shown = await page.evaluate(() => ({code: zephyra.exitCode, fault: zephyra.fault, message: document.getElementById('message').textContent,
+                                                 visible: !document.getElementById('message').hidden}));
+      check(shown.visible && shown.message === shown.fault && shown.fault.includes(c.says) && !shown.fault.includes('\n'),
+            (c.query || 'data ' + Object.keys(c.replaced)) + ': the page says ' + JSON.stringify(shown.message) + ', not one line with "' + c.says + '"');
+      check(shown.code === c.code, c.says + ': exit code ' + shown.code + ', not ' + c.code);
+    } finally {
+      await page.close();
+      server.close();
+    }
+  }
+}
+
 async function main() {
   const {server, url} = await serve(site);
   const browser = await chromium.launch({
@@ -105,6 +144,7 @@ async function main() {
   try {
     await realTimeRun(browser, url, errors);
     await headlessRun(browser, url, errors);
+    await faultPages(browser);
     check(errors.length === 0, 'errors in the browser:\n  ' + errors.join('\n  '));
   } finally {
     await browser.close();
