@@ -11,7 +11,7 @@ PREVIEW_BOX ?= 256
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth
 # The web page: Emscripten (whose optimizer needs acorn) and the browser its tests drive.
-PACKAGES += emscripten node-acorn chromium
+PACKAGES += emscripten node-acorn chromium nodejs
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # Debian's node modules, where Emscripten finds acorn.

@@ -1,7 +1,7 @@
 // The page in a real Chromium: the text screen and the start menu on the canvas, a real click
 // through the letterbox of a window taller than 4:3 choosing its line, the sound running after
-// it, a real Escape in the first 3D scene ending the demo with the closing message, and a
-// ?headless run to its scripted Escape. No error may reach the browser's console. A page that
+// it, a real Escape in the first 3D scene ending the demo with the closing message, and the whole
+// demo in virtual time (?headless) to its end. No error may reach the browser's console. A page that
 // cannot play (a wrong parameter, missing or damaged data) says why in one line.
 // Usage: node browser_page.js SITE_DIR   (CHROMIUM names the browser; else chromium on PATH)
 'use strict';
@@ -89,11 +89,14 @@ async function realTimeRun(browser, base, errors) {
 }
 
 async function headlessRun(browser, base, errors) {
-  const page = await openPage(browser, base + '?headless&keys=25:esc', {width: 1000, height: 500}, errors);
-  await page.waitForFunction(() => zephyra.ended || zephyra.fault, null, {timeout: 60000});
+  // The whole demo, every scene's waits returning to the browser, to its own end.
+  const page = await openPage(browser, base + '?headless&resolution=1', {width: 1000, height: 500}, errors);
+  await page.waitForFunction(() => zephyra.ended || zephyra.fault, null, {timeout: 240000, polling: 500});
   const end = await page.evaluate(() => ({code: zephyra.exitCode, fault: zephyra.fault, text: document.getElementById('console').textContent}));
   check(end.code === 0 && !end.fault, '?headless ended with ' + JSON.stringify(end));
   check(end.text.includes(closing), '?headless: no closing message on the page');
+  const runMs = await page.evaluate(() => zephyra.runMs);
+  console.log('browser_page: the whole demo at 320x200 played in virtual time in ' + (runMs / 1000).toFixed(1) + ' s');
   await page.close();
 }
 
