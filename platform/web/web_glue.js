@@ -71,69 +71,58 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // The card plays at 44100 Hz. The output runs a fixed latency behind it; when its queue
-    // runs dry or grows long (the two clocks drift apart), it starts again from the latency.
+    // The card plays at 44100 Hz, through an AudioWorklet on the browser's audio thread, so that
+    // a long frame on the page's thread does not break the sound. The worklet plays a fixed
+    // latency behind the card; when its queue runs dry or grows long (the two clocks drift
+    // apart), it starts again from the latency.
+    worklet: "class ZephyraCard extends AudioWorkletProcessor {" +
+      "constructor(options) { super(); const o = options.processorOptions;" +
+      "  this.latency = o.latency; this.longest = o.longest; this.step = o.step;" +
+      "  this.chunks = []; this.offset = 0; this.queued = 0; this.starved = true; this.peak = 0; this.told = 0;" +
+      "  this.port.onmessage = (e) => this.queue(e.data); }" +
+      "queue(samples) {" +
+      "  if (this.starved) { this.chunks = [new Float32Array(this.latency * 2)]; this.offset = 0; this.queued = this.latency; this.starved = false; }" +
+      "  this.chunks.push(samples); this.queued += samples.length / 2;" +
+      "  if (this.queued > this.longest) this.starved = true; }" +
+      "process(inputs, outputs) {" +
+      "  const left = outputs[0][0], right = outputs[0][1] || outputs[0][0]; let position = this.offset;" +
+      "  for (let i = 0; i < left.length; ++i) {" +
+      "    let chunk = this.chunks[0];" +
+      "    while (chunk && Math.floor(position) * 2 >= chunk.length) { position -= chunk.length / 2; this.queued -= chunk.length / 2; this.chunks.shift(); chunk = this.chunks[0]; }" +
+      "    if (!chunk) { left[i] = right[i] = 0; this.starved = true; continue; }" +
+      "    const at = Math.floor(position) * 2; left[i] = chunk[at]; right[i] = chunk[at + 1];" +
+      "    const level = Math.abs(chunk[at]) + Math.abs(chunk[at + 1]); if (level > this.peak) this.peak = level;" +
+      "    position += this.step; }" +
+      "  this.offset = position;" +
+      "  if (this.peak > this.told) { this.told = this.peak; this.port.postMessage(this.peak); }" +
+      "  return true; } }" +
+      "registerProcessor('zephyra-card', ZephyraCard);",
+
     openSound: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       var ctx;
       try { ctx = new Context({sampleRate: 44100, latencyHint: 'interactive'}); } catch (e) { ctx = new Context(); }
+      if (!ctx.audioWorklet) return;
       var rate = 44100;
-      var a = {ctx: ctx, chunks: [], offset: 0, queued: 0, starved: true, peak: 0,
-               latency: Math.round(rate * 0.12), longest: Math.round(rate * 0.4), step: rate / ctx.sampleRate};
+      var a = {ctx: ctx, node: null, peak: 0};  // the card's sound is dropped until the worklet runs
       a.gain = ctx.createGain();
-      a.node = ctx.createScriptProcessor(2048, 0, 2);
-      a.node.onaudioprocess = function(e) { zephyraPage.playSound(e.outputBuffer); };
-      a.node.connect(a.gain);
       a.gain.connect(ctx.destination);
       zephyraPage.audio = a;
       Module['setMuted'] = function(muted) { a.gain.gain.value = muted ? 0 : 1; };
       Module['soundState'] = function() { return {state: ctx.state, peak: a.peak}; };
+      var url = URL.createObjectURL(new Blob([zephyraPage.worklet], {type: 'text/javascript'}));
+      ctx.audioWorklet.addModule(url).then(function() {
+        a.node = new AudioWorkletNode(ctx, 'zephyra-card', {numberOfInputs: 0, outputChannelCount: [2], processorOptions:
+            {latency: Math.round(rate * 0.1), longest: Math.round(rate * 0.3), step: rate / ctx.sampleRate}});
+        a.node.port.onmessage = function(e) { a.peak = e.data; };
+        a.node.connect(a.gain);
+      });
     },
 
     resumeSound: function() {
       var a = zephyraPage.audio;
       if (a && a.ctx.state !== 'running') a.ctx.resume();
-    },
-
-    playSound: function(buffer) {
-      var a = zephyraPage.audio;
-      var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
-      var position = a.offset;
-      for (var i = 0; i < left.length; ++i) {
-        var chunk = a.chunks[0];
-        while (chunk && Math.floor(position) * 2 >= chunk.length) {
-          position -= chunk.length / 2;
-          a.queued -= chunk.length / 2;
-          a.chunks.shift();
-          chunk = a.chunks[0];
-        }
-        if (!chunk) {
-          left[i] = right[i] = 0;
-          a.starved = true;
-          continue;
-        }
-        var at = Math.floor(position) * 2;
-        left[i] = chunk[at];
-        right[i] = chunk[at + 1];
-        var level = Math.abs(chunk[at]) + Math.abs(chunk[at + 1]);
-        if (level > a.peak) a.peak = level;
-        position += a.step;
-      }
-      a.offset = position;
-    },
-
-    queueSound: function(samples) {
-      var a = zephyraPage.audio;
-      if (a.starved) {
-        a.chunks = [new Float32Array(a.latency * 2)];
-        a.offset = 0;
-        a.queued = a.latency;
-        a.starved = false;
-      }
-      a.chunks.push(samples);
-      a.queued += samples.length / 2;
-      if (a.queued > a.longest) a.starved = true;
     }
   },
 
@@ -156,11 +145,12 @@ mergeInto(LibraryManager.library, {
 
   zephyra_page_queue_sound__deps: ['$zephyraPage'],
   zephyra_page_queue_sound: function(interleaved, frames) {
-    if (!zephyraPage.audio) return;
+    var a = zephyraPage.audio;
+    if (!a || !a.node) return;
     var from = interleaved >> 1;
     var samples = new Float32Array(frames * 2);
     for (var i = 0; i < frames * 2; ++i) samples[i] = HEAP16[from + i] / 32768;
-    zephyraPage.queueSound(samples);
+    a.node.port.postMessage(samples, [samples.buffer]);
   },
 
   zephyra_page_next_input__deps: ['$zephyraPage'],
