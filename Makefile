@@ -17,7 +17,7 @@ WEB_PORT ?= 8000
 # Debian's node modules, where Emscripten finds acorn.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all deps configure build run test bench sanitize fuzz install package preview clean web serve-web web-test-deps
+.PHONY: all deps configure build run test bench sanitize fuzz install package preview clean web serve-web web-test-deps bench-web
 
 all: build
 
@@ -54,6 +54,10 @@ web: build
 serve-web: web
 	@echo "zephyra: the page is at http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page's size, first frame and 3D frame time in Chromium beside the native program's.
+bench-web: web web-test-deps
+	@node bench/web_page.js $(WEB_BUILD)/site $(BUILD)/zephyra
 
 # The browser tests' driver, pinned by tests/web/package-lock.json.
 web-test-deps: tests/web/node_modules/.package-lock.json

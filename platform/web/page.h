@@ -14,8 +14,15 @@ namespace platform::web {
 // Whether a page with a canvas is there to show the screen.
 bool in_page();
 
-// Shows the snapshot on the canvas, at the monitor's shape as the desktop window does.
-void show_screen(const ScreenSnapshot& snapshot, bool aspect_correction);
+// The canvas the screen is shown on, at the monitor's shape as the desktop window does. It keeps
+// the last picture's buffer: a 1280x1024 picture is 5 MB, and it is shown many times a second.
+class Canvas {
+ public:
+  void show(const ScreenSnapshot& snapshot, bool aspect_correction);
+
+ private:
+  std::vector<std::uint32_t> pixels_;
+};
 
 // Queues 16-bit stereo frames at the card's output rate for the page's sound output.
 void queue_sound(const std::vector<std::int16_t>& interleaved);

@@ -6,22 +6,23 @@ namespace platform::web {
 
 namespace {
 
-// About one frame of a 60 Hz display between two looks at the page.
-constexpr double frame_ms = 16.0;
+// Each look at the page costs the run a yield and a picture: thirty a second are plenty to watch.
+constexpr double frame_ms = 33.0;
 
 }  // namespace
 
 int run_watched(HeadlessHost& host, const std::function<void(Machine&)>& program) {
   if (!in_page()) return host.run(program);
-  host.set_progress_hook([&host, last = clock_ms()]() mutable {
+  Canvas canvas;
+  host.set_progress_hook([&host, &canvas, last = clock_ms()]() mutable {
     const double t = clock_ms();
     if (t - last < frame_ms) return;
     last = t;
-    show_screen(host.snapshot(), host.options().aspect_correction);
+    canvas.show(host.snapshot(), host.options().aspect_correction);
     yield_to_page(0);
   });
   const int code = host.run(program);
-  show_screen(host.snapshot(), host.options().aspect_correction);
+  canvas.show(host.snapshot(), host.options().aspect_correction);
   return code;
 }
 

@@ -130,9 +130,10 @@ mergeInto(LibraryManager.library, {
   zephyra_page_has_canvas: function() { return zephyraPage.canvas ? 1 : 0; },
 
   zephyra_page_present__deps: ['$zephyraPage'],
-  zephyra_page_present: function(rgba, width, height, aspectWidth, aspectHeight) {
+  zephyra_page_present: function(rgba, width, height, aspectWidth, aspectHeight, pointerShown) {
     var canvas = zephyraPage.canvas;
     if (!canvas) return 0;
+    canvas.style.cursor = pointerShown ? 'none' : '';
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;

@@ -138,7 +138,7 @@ void WebHost::show_if_changed() {
   ScreenSnapshot screen = snapshot();
   if (same_screen(screen, shown_)) return;
   shown_ = std::move(screen);
-  web::show_screen(shown_, options_.aspect_correction);
+  canvas_.show(shown_, options_.aspect_correction);
 }
 
 void WebHost::wait_retrace_start() {

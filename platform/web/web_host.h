@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine_core.h"
+#include "platform/web/page.h"
 
 namespace platform {
 
@@ -54,6 +55,7 @@ class WebHost final : public MachineCore {
   bool stop_delivered_ = false;
   std::uint64_t last_shown_edge_ = ~std::uint64_t{0};
   ScreenSnapshot shown_;
+  web::Canvas canvas_;
   std::vector<std::int16_t> pcm_;
 };
 
