@@ -92,8 +92,12 @@
     say('zephyra: ' + e.message, true);
     return;
   }
-  if (typeof WebAssembly !== 'object' || typeof createZephyra !== 'function') {
+  if (typeof WebAssembly !== 'object') {
     say('This browser cannot run WebAssembly, which the demo needs.', true);
+    return;
+  }
+  if (typeof createZephyra !== 'function') {
+    say('zephyra: the demo cannot start: zephyra.js did not load', true);
     return;
   }
 

@@ -1,8 +1,9 @@
 // The page in a real Chromium: the text screen and the start menu on the canvas, a real click
 // through the letterbox of a window taller than 4:3 choosing its line, the sound running after
-// it, a real Escape in the first 3D scene ending the demo with the closing message, and the whole
-// demo in virtual time (?headless) to its end. No error may reach the browser's console. A page that
-// cannot play (a wrong parameter, missing or damaged data) says why in one line.
+// it, a real Escape in the first 3D scene ending the demo with the closing message, a tap on a
+// touch screen taken as a click, and the whole demo in virtual time (?headless) to its end. No
+// error may reach the browser's console. A page that cannot play (a wrong parameter, missing or
+// damaged data) says why in one line.
 // Usage: node browser_page.js SITE_DIR   (CHROMIUM names the browser; else chromium on PATH)
 'use strict';
 const {execFileSync} = require('child_process');
@@ -88,6 +89,23 @@ async function realTimeRun(browser, base, errors) {
   await page.close();
 }
 
+// A tap on a touch screen is a click: the menu, which leaves only on a click, gives way to the
+// title's pages.
+async function touchRun(browser, base, errors) {
+  const context = await browser.newContext({viewport: {width: 400, height: 800}, hasTouch: true, isMobile: true});
+  const page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('touch: console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('touch: ' + e.message));
+  await page.goto(base);
+  await page.waitForFunction(() => zephyra.mode === '320x200', null, {timeout: 20000});
+  await page.waitForTimeout(500);
+  const box = await page.locator('#screen').boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height * 89 / 200);
+  await page.waitForFunction(() => zephyra.mode === '640x480', null, {timeout: 20000})
+      .catch(() => { throw new Error('a tap on the menu was not taken as a click'); });
+  await context.close();
+}
+
 async function headlessRun(browser, base, errors) {
   // The whole demo, every scene's waits returning to the browser, to its own end.
   const page = await openPage(browser, base + '?headless&resolution=1', {width: 1000, height: 500}, errors);
@@ -146,6 +164,7 @@ async function main() {
   const errors = [];
   try {
     await realTimeRun(browser, url, errors);
+    await touchRun(browser, url, errors);
     await headlessRun(browser, url, errors);
     await faultPages(browser);
     check(errors.length === 0, 'errors in the browser:\n  ' + errors.join('\n  '));

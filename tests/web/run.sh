@@ -13,4 +13,4 @@ if [ "$test" = browser_page ] && [ ! -d "$here/node_modules/playwright-core" ]; 
   echo "web: playwright-core is not installed; 'make web-test-deps' installs it (make test does)"
   exit 77
 fi
-exec node --no-experimental-fetch "$here/$test.js" "$site" "$@"
+exec node "$here/$test.js" "$site" "$@"
