@@ -48,7 +48,8 @@ test: build web web-test-deps
 
 # The demo as a static site in $(WEB_BUILD)/site: the page, the WebAssembly program and its data.
 web: build
-	@emcmake cmake -S web -B $(WEB_BUILD) -DZEPHYRA_NATIVE_BUILD=$(abspath $(BUILD)) > /dev/null
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S web -B $(WEB_BUILD) -DZEPHYRA_NATIVE_BUILD=$(abspath $(BUILD)) > /dev/null 2>&1 \
+	  || emcmake cmake -S web -B $(WEB_BUILD) -DZEPHYRA_NATIVE_BUILD=$(abspath $(BUILD))
 	@cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve-web: web
