@@ -8,7 +8,7 @@
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
   const consoleText = document.getElementById('console');
-  const state = window.zephyra = {mode: '', modes: [], ended: false, exitCode: null, fault: '', firstFrameMs: null, runMs: null};
+  const state = window.zephyra = {mode: '', modes: [], frames: 0, ended: false, exitCode: null, fault: '', firstFrameMs: null, runMs: null};
   let aspect = [4, 3];
   let module = null;
 
@@ -116,6 +116,7 @@
     onAbort: (what) => say('The demo stopped: ' + what + ' (out of memory or a fault in the program).', true),
     onScreen: (width, height, aspectWidth, aspectHeight) => {
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+      ++state.frames;
       const mode = width + 'x' + height;
       if (mode !== state.mode) state.modes.push(mode);
       state.mode = mode;
