@@ -12,8 +12,14 @@ BENCH_THREADS ?=
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libopenmpt-dev clang libclang-rt-14-dev xvfb xauth \
             lintian xdotool openbox time
+# The web page: Emscripten (whose optimizer needs acorn) and the browser its tests drive.
+PACKAGES += emscripten node-acorn chromium nodejs
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+# Debian's node modules, where Emscripten finds acorn.
+export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all deps configure build run test bench sanitize tsan fuzz install package preview clean
+.PHONY: all deps configure build run test bench sanitize tsan fuzz install package preview clean web serve-web web-test-deps bench-web
 
 all: build
 
@@ -21,7 +27,7 @@ deps:
 	@scripts/install-deps.sh $(PACKAGES)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZEPHYRA_WEB_SITE=$(abspath $(WEB_BUILD))/site > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -39,8 +45,27 @@ run: build
 	  echo "zephyra: trace, sound and screenshots are in $(RUN_DIR)/"; \
 	fi
 
-test: build
+test: build web web-test-deps
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The demo as a static site in $(WEB_BUILD)/site: the page, the WebAssembly program and its data.
+web: build
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S web -B $(WEB_BUILD) -DZEPHYRA_NATIVE_BUILD=$(abspath $(BUILD)) > /dev/null 2>&1 \
+	  || emcmake cmake -S web -B $(WEB_BUILD) -DZEPHYRA_NATIVE_BUILD=$(abspath $(BUILD))
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	@echo "zephyra: the page is at http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page's size, first frame and 3D frame time in Chromium beside the native program's.
+bench-web: web web-test-deps
+	@node bench/web_page.js $(WEB_BUILD)/site $(BUILD)/zephyra
+
+# The browser tests' driver, pinned by tests/web/package-lock.json.
+web-test-deps: tests/web/node_modules/.package-lock.json
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	@cd tests/web && npm ci --no-audit --no-fund --silent
 
 bench: build
 	@$(BUILD)/bench/zephyra_bench
@@ -84,3 +109,4 @@ preview: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-tsan
+	rm -rf $(WEB_BUILD)

@@ -45,7 +45,21 @@ int default_thread_count() {
   return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
-WorkerPool::WorkerPool(int threads) : threads_(threads > 0 ? threads : default_thread_count()) {
+namespace {
+
+// The browser build has one thread and no way to start another: there every run is the caller's.
+int usable_threads(int asked) {
+#ifdef __EMSCRIPTEN__
+  (void)asked;
+  return 1;
+#else
+  return asked > 0 ? asked : default_thread_count();
+#endif
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(int threads) : threads_(usable_threads(threads)) {
   workers_.reserve(static_cast<std::size_t>(threads_ - 1));
   for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
 }

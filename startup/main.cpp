@@ -13,7 +13,13 @@
 #include "platform/headless/headless_host.h"
 #include "platform/host_facts.h"
 #include "platform/options.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page.h"
+#include "platform/web/page_watch.h"
+#include "platform/web/web_host.h"
+#else
 #include "platform/sdl/desktop_host.h"
+#endif
 #include "platform/stop_signals.h"
 #include "scenes/path_tables.h"
 #include "startup/program_entry.h"
@@ -37,10 +43,17 @@ int play(const platform::Options& options) {
   try {
     if (options.headless) {
       platform::HeadlessHost host(options, facts);
+#ifdef __EMSCRIPTEN__
+      return say_output_faults(host, platform::web::run_watched(host, run_demo));
+#endif
       const int code = host.run(run_demo);
       return say_output_faults(host, code);
     }
+#ifdef __EMSCRIPTEN__
+    platform::WebHost host(options, facts);
+#else
     platform::DesktopHost host(options, facts);
+#endif
     const int code = host.run(run_demo);
     return say_output_faults(host, code);
   } catch (const platform::ProgramExit& exit) {
@@ -115,5 +128,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.dump.empty()) return dump_table(options);
+#ifdef __EMSCRIPTEN__
+  platform::web::end_program(play(options));
+#else
   return play(options);
+#endif
 }

@@ -275,3 +275,29 @@ TEST(MachineCore, AClickBetweenTwoReadsIsSeenOnceByTheNextRead) {
 }
 
 }  // namespace
+
+// A page around a headless run looks at it whenever machine time moves; what it does there must
+// not change the run.
+TEST(HeadlessHost, AProgressHookSeesTimeMoveAndLeavesTheRunAsItWas) {
+  auto run = [](bool hooked, std::vector<platform::MachineTime>& hook_times) {
+    platform::Options options;
+    options.echo_console = false;
+    HeadlessHost host(options, platform::HostFacts{});
+    if (hooked) host.set_progress_hook([&] { hook_times.push_back(host.now()); });
+    std::vector<platform::MachineTime> seen;
+    run_program(host, [&](platform::Machine& m) {
+      for (int i = 0; i < 5; ++i) {
+        m.wait_retrace_start();
+        m.busy_wait(1000);
+        seen.push_back(m.now());
+      }
+    });
+    return seen;
+  };
+  std::vector<platform::MachineTime> hook_times, unused;
+  const std::vector<platform::MachineTime> with_hook = run(true, hook_times);
+  EXPECT_EQ(with_hook, run(false, unused));
+  ASSERT_GE(hook_times.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(hook_times.begin(), hook_times.end()));
+  EXPECT_EQ(hook_times.back(), with_hook.back());
+}

@@ -21,8 +21,11 @@ std::uint16_t low_of(std::uint32_t address) { return static_cast<std::uint16_t>(
 
 // The accumulators' sums as 16-bit samples, rounded and clamped. Built for AVX2 as well, and
 // picked by the processor at load time: this loop is a good part of the card's time when the
-// voices are few.
-__attribute__((target_clones("avx2", "default"))) void round_to_pcm(const std::int64_t* sums, std::int16_t* pcm, int count) {
+// voices are few. Other processors (WebAssembly) have only the portable loop.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void round_to_pcm(const std::int64_t* sums, std::int16_t* pcm, int count) {
   for (int i = 0; i < count; ++i) {
     // The sum is below 2^46, so the rounded sample fits 32 bits, whose low bits an unsigned
     // shift gives as well as a signed one (and faster).

@@ -116,6 +116,7 @@ void HeadlessHost::advance_to(MachineTime target) {
   }
   now_ = std::max(now_, target);
   render_sound_to(now_, false);
+  if (progress_hook_) progress_hook_();
   if (stop_signal_received()) stop_requested_ = true;
   if (now_ >= headless_time_limit && !stop_requested_) {
     std::fprintf(stderr, "zephyra: an hour of machine time has passed with the program still waiting; stopping it\n");

@@ -45,6 +45,11 @@ class HeadlessHost final : public MachineCore {
   std::string wav_error() const { return wav_.error(); }
   PartRunner& part_runner() override { return workers_; }
 
+  // Called each time machine time has moved on, before a stop is delivered: a host around the
+  // run (the browser's page) shows the screen and lets its own events run. Nothing the hook does
+  // reaches the machine, so the run stays the same.
+  void set_progress_hook(std::function<void()> hook) { progress_hook_ = std::move(hook); }
+
  private:
   void wait_for_key() override;
   void timer_reprogrammed() override { next_tick_ = now_ + timer_period(); }
@@ -84,6 +89,7 @@ class HeadlessHost final : public MachineCore {
   bool video_frame_waiting_ = false;
   RenderProgress progress_;
   WorkerPool workers_;
+  std::function<void()> progress_hook_;
 };
 
 }  // namespace platform

@@ -3,14 +3,9 @@
 
 #include <SDL_scancode.h>
 
-#include <cstdint>
+#include "platform/key_table.h"
 
 namespace platform {
-
-struct KeyCodes {
-  std::uint8_t make = 0;  // 0: a key the PC keyboard of the time did not have
-  std::uint8_t ascii = 0;
-};
 
 KeyCodes set1_codes(SDL_Scancode key);
 
