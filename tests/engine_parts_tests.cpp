@@ -12,6 +12,7 @@
 #include "bench/engine_sets.h"
 #include "engine/render.h"
 #include "platform/worker_pool.h"
+#include "lanes_in_turn.h"
 
 namespace {
 
@@ -21,18 +22,7 @@ struct NoFrameEnd final : engine::FrameEnd {
   void check_keys() override {}
 };
 
-// Parts run one after another, last part first: ownership, not timing, keeps the bytes.
-class LanesInTurn final : public platform::PartRunner {
- public:
-  explicit LanesInTurn(int lanes) : lanes_(lanes) {}
-  int lanes() const override { return lanes_; }
-  void run(int parts, Task task, void* context) override {
-    for (int part = parts - 1; part >= 0; --part) task(context, part);
-  }
-
- private:
-  int lanes_;
-};
+using test_support::LanesInTurn;
 
 engine_sets::SceneMaps& scene_maps() {
   static engine_sets::SceneMaps maps(ZEPHYRA_BINARY_DIR "/data");

@@ -11,6 +11,7 @@
 
 #include "platform/part_runner.h"
 #include "platform/worker_pool.h"
+#include "lanes_in_turn.h"
 
 namespace {
 
@@ -57,18 +58,7 @@ TEST(WorkerPool, DefaultsToTheMachinesCoresAtMostEight) {
   EXPECT_EQ(platform::WorkerPool(0).lanes(), expected);
 }
 
-// Any lane count works as a runner's; the parts run in turn here.
-class LanesInTurn final : public platform::PartRunner {
- public:
-  explicit LanesInTurn(int lanes) : lanes_(lanes) {}
-  int lanes() const override { return lanes_; }
-  void run(int parts, Task task, void* context) override {
-    for (int part = parts - 1; part >= 0; --part) task(context, part);
-  }
-
- private:
-  int lanes_;
-};
+using test_support::LanesInTurn;
 
 TEST(CopyInParts, EqualsOneCopyAndWritesNothingPastTheEnd) {
   const std::size_t sizes[] = {0, 1, 63, 64, 65, 1000, 64000 + 13, 1280 * 1024};
