@@ -250,12 +250,13 @@ std::size_t read_instrument_samples(Reader& r, std::size_t at, InstrumentRead& r
     }
     clamp_loop_to_values(sample);
   }
-  // A note mapped to a sample the instrument lacks is silent: give it a silent sample.
-  const std::uint8_t count = static_cast<std::uint8_t>(std::min<std::size_t>(instrument.samples.size(), 255));
+  // A note mapped to a sample the instrument lacks is silent: give it a silent sample. With all
+  // 256 samples there is none to lack, since a note names its sample in one byte.
+  const std::size_t count = instrument.samples.size();
   bool missing = false;
   for (std::uint8_t& s : instrument.note_to_sample)
     if (s >= count) {
-      s = count;
+      s = static_cast<std::uint8_t>(count);
       missing = true;
     }
   if (missing && count > 0) {

@@ -255,6 +255,23 @@ TEST(XmConvert, CarriesSamplesLoopsAndPitchOffsets) {
   EXPECT_EQ(find_module_fault(written.bytes.data(), static_cast<std::uint32_t>(written.bytes.size())), nullptr);
 }
 
+// A note names its sample in one byte, so an instrument with all 256 samples lacks none: it gets
+// no silent extra sample, which would make 257 and a module the player refuses.
+TEST(XmConvert, AnInstrumentWithAll256SamplesKeepsThemAndLoads) {
+  XmInstrument ins;
+  ins.note_map_all = 255;  // notes from C-4 up play the last sample
+  for (int n = 0; n < 256; ++n) ins.samples.push_back(XmSample{{n % 100, -(n % 100)}});
+  const std::vector<std::uint8_t> xm = make_xm(1, true, {{{{49, 1, 0, 0, 0}}}}, {ins});
+  const XmConversion c = convert_xm(xm.data(), xm.size());
+  ASSERT_EQ(c.error, "");
+  ASSERT_EQ(c.song.instruments.size(), 1u);
+  EXPECT_EQ(c.song.instruments[0].samples.size(), 256u);
+  EXPECT_EQ(c.song.instruments[0].note_to_sample[48], 255);
+  const MxmWriteResult written = xm_to_mxm(xm.data(), xm.size());
+  ASSERT_EQ(written.error, "");
+  EXPECT_TRUE(loads(written.bytes));
+}
+
 TEST(XmConvert, EnvelopesBecomeDistancesBetweenPoints) {
   XmInstrument ins;
   ins.samples.push_back(XmSample{{0, 1}});
