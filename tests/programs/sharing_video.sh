@@ -34,7 +34,7 @@ set -e
 [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "an ffmpeg that ends at once: not one line: $(cat "$work/err.txt")"
 # One that reads nothing and stays: a stop signal during the wait for it ends the program.
 stand_in 'exec sleep 600'
-env PATH="$work/stand-in:$PATH" timeout -k 5 60 "$zephyra" --headless --until 0.01 --video "$work/s.mp4" > /dev/null 2> "$work/err.txt" &
+env PATH="$work/stand-in:$PATH" timeout --foreground -k 5 60 "$zephyra" --headless --until 0.01 --video "$work/s.mp4" > /dev/null 2> "$work/err.txt" &
 pid=$!
 sleep 1
 kill -TERM $pid
@@ -61,8 +61,10 @@ for until in 0 0.01; do
     fail "--until $until --video exited $?"
   [ "$(streams "$work/short.mp4")" = "audio video " ] || fail "--until $until: not one picture and one sound stream"
 done
-# SIGTERM right after the start ends the run through its shutdown, with the video made.
-timeout -k 5 120 "$zephyra" --headless --resolution 1 --video "$work/stopped.mp4" > /dev/null &
+# SIGTERM right after the start ends the run through its shutdown, with the video made. timeout
+# runs in the foreground so that it passes the signal on once: otherwise it also sends it to its
+# process group, and a second stop signal rightly gives the video up.
+timeout --foreground -k 5 120 "$zephyra" --headless --resolution 1 --video "$work/stopped.mp4" > /dev/null &
 pid=$!
 sleep 0.05
 kill -TERM $pid
