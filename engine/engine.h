@@ -103,6 +103,7 @@ struct Engine {
   std::array<FaceRecord, face_save_capacity> face_save_area{};
   std::vector<std::pair<int, int>> sort_stack;  // kept to spare an allocation per frame
   std::vector<std::uint16_t> front_faces;        // this frame's faces to draw: facing us, not wholly off screen
+  std::vector<TrianglePlan> face_plans;          // theirs, when the frame is drawn in parts
 
   // The right bound follows from the width, so spans stay in their rows whatever was published.
   FillTarget fill_target() const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -17,19 +18,31 @@ struct FillVertex {
   std::int16_t second_u = 0, second_v = 0;    // pair 2
 };
 
-// Rows are dealt out to the parts of a frame in bands this high, so that a part reading a
-// texture for one row finds it in its cache for the next.
-inline constexpr int rows_per_band = 8;
-
 // Where fillers draw: width x height palette indices, row stride = width. A filler writes only
-// the rows the target owns: of the bands of rows_per_band rows from the top, band b belongs to
-// part b % parts. With one target for every part, each pixel is written as if one target owned
-// all rows.
+// the rows the target owns, first_row up to end_row: with targets that share the rows out, each
+// pixel is written as if one target owned them all.
 struct FillTarget {
   std::uint8_t* pixels = nullptr;
   std::uint16_t width = 0, height = 0;
   std::int32_t right_bound = 0;  // 16.16: (width - 1) << 16
-  int part = 0, parts = 1;       // part in 0..parts-1
+  int first_row = 0, end_row = std::numeric_limits<int>::max();
+};
+
+// A triangle made ready to draw: its division and corner work done once, so that every part of a
+// frame drawn in parts walks its own rows from the same plan. The values are a filler's (at most
+// four; one with fewer uses the first ones), in 16.16 and wrapping like the edges.
+inline constexpr int triangle_plan_values = 4;
+struct TrianglePlan {
+  int first_row = 1, last_row = 0;     // the rows it draws, on the screen or not (none by default)
+  int middle_row = 0;
+  int upper_rows = 0, lower_rows = 0;  // rows drawn from the middle row up, and from it down
+  int direction = 1;                   // of every span: +1 or -1
+  std::uint32_t start_long = 0, start_short = 0;  // both edges' columns at the middle row
+  std::uint32_t column_step = 0;                  // the long edge's, a row up
+  std::uint32_t upper_step = 0, lower_step = 0;   // the short edges', away from the middle row
+  std::array<std::uint32_t, triangle_plan_values> start_values{};  // on the long edge at the middle row
+  std::array<std::uint32_t, triangle_plan_values> value_steps{};   // on the long edge, a row up
+  std::array<std::uint32_t, triangle_plan_values> gradients{};     // a pixel on in the drawing direction
 };
 
 // Whether a triangle is left out before any arithmetic: when no corner's column, or no corner's
@@ -51,6 +64,23 @@ struct FillMaps {
   const std::uint8_t* bump_column_map = nullptr;
   const std::uint8_t* bump_row_map = nullptr;
 };
+
+// Each filler also in two steps, for a triangle that several parts draw: plan_fill works out its
+// plan once (false when it draws nothing), then every part draws its own rows from the plan with
+// the filler's draw_planned_* (the bump texels' triangle plans as the bump filler's).
+enum class FillerKind { gouraud, textured, lit_textured, bump_textured };
+bool plan_fill(FillerKind kind, const FillTarget& target, const FillVertex& a, const FillVertex& b,
+               const FillVertex& c, TrianglePlan& plan);
+void draw_planned_gouraud(const FillTarget& target, const TrianglePlan& plan);
+void draw_planned_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan);
+void draw_planned_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan);
+void draw_planned_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan);
+void draw_planned_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
+                              const TrianglePlan& plan);
+// Whether a planned triangle has a row among the target's.
+constexpr bool touches_rows(const TrianglePlan& plan, const FillTarget& target) {
+  return plan.first_row < target.end_row && target.first_row <= plan.last_row;
+}
 
 // Colour index = integer part of the shade interpolated from first_u.
 void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c);

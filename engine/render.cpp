@@ -142,46 +142,126 @@ bool faces_viewer(const VertexSlot& a, const VertexSlot& b, const VertexSlot& c)
 
 }  // namespace
 
-// Draws the faces listed in `front` (positions, farthest first) the way render mode `Mode` draws
-// them: the mode is a constant here, so each style's corner words and filler are fixed at compile
-// time.
+// A FaceDrawing as a type, so that it passes into a generic lambda as a constant.
+template <int Mode, int Column>
+struct DrawingOf {
+  static constexpr FaceDrawing value = dispatch[Mode - 1][Column];
+};
+
+// Calls `step` with the FaceDrawing constant of render mode Mode for the face at `position`: the
+// mode and the face's style fix the corner words, the filler and its map at compile time.
+template <int Mode, typename Step>
+void with_face_drawing(const Engine& engine, std::uint16_t position, Step&& step) {
+  const std::uint8_t style = engine.mesh.faces[position].style;
+  if (style == 1)
+    step(DrawingOf<Mode, 0>{});
+  else if (style == 3)
+    step(DrawingOf<Mode, 1>{});
+  else
+    step(DrawingOf<Mode, 2>{});
+}
+
+constexpr FillerKind kind_of(Filler filler) {
+  switch (filler) {
+    case Filler::gouraud: return FillerKind::gouraud;
+    case Filler::textured: return FillerKind::textured;
+    case Filler::lit_textured: return FillerKind::lit_textured;
+    case Filler::bump_textured: return FillerKind::bump_textured;
+  }
+  return FillerKind::gouraud;
+}
+
+// The plan of the face at `position` as render mode Mode draws it; false when it draws nothing.
+template <int Mode>
+bool plan_face(const Engine& engine, const FillTarget& target, std::uint16_t position, TrianglePlan& plan) {
+  bool draws = false;
+  with_face_drawing<Mode>(engine, position, [&](auto how_constant) {
+    constexpr FaceDrawing how = decltype(how_constant)::value;
+    const FaceRecord& face = engine.mesh.faces[position];
+    const FillVertex a = corner(engine.vertex_slots[face.vertex_a], how.pairs);
+    const FillVertex b = corner(engine.vertex_slots[face.vertex_b], how.pairs);
+    const FillVertex c = corner(engine.vertex_slots[face.vertex_c], how.pairs);
+    draws = plan_fill(kind_of(how.filler), target, a, b, c, plan);
+  });
+  return draws;
+}
+
+// The target's rows of the face at `position`, from its plan.
+template <int Mode>
+void draw_planned_face(const Engine& engine, const FillTarget& target, std::uint16_t position,
+                       const TrianglePlan& plan, const std::uint32_t* texels) {
+  with_face_drawing<Mode>(engine, position, [&](auto how_constant) {
+    constexpr FaceDrawing how = decltype(how_constant)::value;
+    const MapSlots& slots = engine.maps;
+    const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
+                              : how.map == Slot::second_texture ? slots.second_texture
+                                                                : slots.third_texture;
+    if constexpr (how.filler == Filler::gouraud)
+      draw_planned_gouraud(target, plan);
+    else if constexpr (how.filler == Filler::textured)
+      draw_planned_textured(target, map, plan);
+    else if constexpr (how.filler == Filler::lit_textured)
+      draw_planned_lit_textured(target, {map, slots.light_map, nullptr, nullptr}, plan);
+    else {
+      static_assert(how.map == Slot::texture, "the packed texels hold texture's bytes");
+      if (texels)
+        draw_planned_bump_texels(target, texels, slots.light_map, plan);
+      else
+        draw_planned_bump_textured(target, {map, slots.light_map, slots.bump_column_map, slots.bump_row_map}, plan);
+    }
+  });
+}
+
+// The packed texels, when they were made from this frame's texture and bump maps.
+const std::uint32_t* bump_texels_of(const Engine& engine) {
+  return engine.bump_texels.stand_for(engine.maps) ? engine.bump_texels.words.data() : nullptr;
+}
+
+// Draws the faces listed in `front` (positions, farthest first) on one thread, each planned and
+// drawn in turn.
 template <int Mode>
 void draw_front_faces(const Engine& engine, const FillTarget& target, const std::vector<std::uint16_t>& front) {
-  const MapSlots& slots = engine.maps;
-  // The packed texels, when they were made from this frame's texture and bump maps.
-  const std::uint32_t* const texels = engine.bump_texels.stand_for(slots) ? engine.bump_texels.words.data() : nullptr;
+  const std::uint32_t* const texels = bump_texels_of(engine);
   for (const std::uint16_t position : front) {
-    const FaceRecord& face = engine.mesh.faces[position];
-    const VertexSlot& a = engine.vertex_slots[face.vertex_a];
-    const VertexSlot& b = engine.vertex_slots[face.vertex_b];
-    const VertexSlot& c = engine.vertex_slots[face.vertex_c];
-    auto draw = [&](auto column) {
-      constexpr FaceDrawing how = dispatch[Mode - 1][decltype(column)::value];
-      const FillVertex fa = corner(a, how.pairs), fb = corner(b, how.pairs), fc = corner(c, how.pairs);
-      const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
-                                : how.map == Slot::second_texture ? slots.second_texture
-                                                                  : slots.third_texture;
-      if constexpr (how.filler == Filler::gouraud)
-        fill_gouraud(target, fa, fb, fc);
-      else if constexpr (how.filler == Filler::textured)
-        fill_textured(target, map, fa, fb, fc);
-      else if constexpr (how.filler == Filler::lit_textured)
-        fill_lit_textured(target, {map, slots.light_map, nullptr, nullptr}, fa, fb, fc);
-      else {
-        static_assert(how.map == Slot::texture, "the packed texels hold texture's bytes");
-        if (texels)
-          fill_bump_texels(target, texels, slots.light_map, fa, fb, fc);
-        else
-          fill_bump_textured(target, {map, slots.light_map, slots.bump_column_map, slots.bump_row_map}, fa, fb, fc);
-      }
-    };
-    if (face.style == 1)
-      draw(std::integral_constant<int, 0>{});
-    else if (face.style == 3)
-      draw(std::integral_constant<int, 1>{});
-    else
-      draw(std::integral_constant<int, 2>{});
+    TrianglePlan plan;
+    if (plan_face<Mode>(engine, target, position, plan)) draw_planned_face<Mode>(engine, target, position, plan, texels);
   }
+}
+
+// Bands of rows to a lane in a frame drawn in parts: enough that a lane slowed by the machine
+// leaves its last bands to the others, few enough that a band's walk over the faces stays small
+// beside its drawing.
+constexpr int bands_per_lane = 4;
+
+// The same on several lanes: every face's plan first, the faces shared out among the lanes; then
+// the rows in bands, several to a lane, each band a part that the first free lane takes. A band
+// walks every planned face in order and draws its own rows, so each pixel's last writer is the
+// face that writes it last on one thread, and a band's faces read a band's share of the maps.
+template <int Mode>
+void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lanes) {
+  const std::vector<std::uint16_t>& front = engine.front_faces;
+  std::vector<TrianglePlan>& plans = engine.face_plans;
+  plans.resize(front.size());
+  const std::size_t faces = front.size(), shares = static_cast<std::size_t>(lanes);
+  auto plan_share = [&](int share) {
+    const std::size_t begin = faces * static_cast<std::size_t>(share) / shares;
+    const std::size_t end = faces * static_cast<std::size_t>(share + 1) / shares;
+    for (std::size_t i = begin; i < end; ++i)
+      if (!plan_face<Mode>(engine, target, front[i], plans[i])) plans[i] = TrianglePlan{};
+  };
+  platform::run_parts(*engine.part_runner, lanes, plan_share);
+
+  const std::uint32_t* const texels = bump_texels_of(engine);
+  const int bands = lanes * bands_per_lane;
+  const int band_rows = (target.height + bands - 1) / bands;
+  auto draw_band = [&](int band) {
+    FillTarget rows = target;
+    rows.first_row = band * band_rows;
+    rows.end_row = rows.first_row + band_rows;
+    for (std::size_t i = 0; i < faces; ++i)
+      if (touches_rows(plans[i], rows)) draw_planned_face<Mode>(engine, rows, front[i], plans[i], texels);
+  };
+  platform::run_parts(*engine.part_runner, bands, draw_band);
 }
 
 void draw_faces(Engine& engine) {
@@ -202,29 +282,21 @@ void draw_faces(Engine& engine) {
     count += static_cast<std::size_t>(static_cast<int>(faces_viewer(a, b, c)) & on_screen);
   }
   front.resize(count);
-  auto draw_rows = [&engine, &front](const FillTarget& rows) {
-    switch (engine.render_mode) {
-      case 1: draw_front_faces<1>(engine, rows, front); break;
-      case 2: draw_front_faces<2>(engine, rows, front); break;
-      case 3: draw_front_faces<3>(engine, rows, front); break;
-      case 4: draw_front_faces<4>(engine, rows, front); break;
-      case 5: draw_front_faces<5>(engine, rows, front); break;
-    }
+  const int lanes = engine.part_runner && target.width >= platform::parts_from_width ? engine.part_runner->lanes() : 1;
+  auto draw = [&](auto mode) {
+    constexpr int m = decltype(mode)::value;
+    if (lanes <= 1)
+      draw_front_faces<m>(engine, target, front);
+    else
+      draw_front_faces_in_parts<m>(engine, target, lanes);
   };
-  // On several lanes each part takes every front face in the same order and writes only its own
-  // rows, so each pixel's last writer is the face that writes it last on one thread.
-  const int parts = engine.part_runner && target.width >= platform::parts_from_width ? engine.part_runner->lanes() : 1;
-  if (parts <= 1) {
-    draw_rows(target);
-    return;
+  switch (engine.render_mode) {
+    case 1: draw(std::integral_constant<int, 1>{}); break;
+    case 2: draw(std::integral_constant<int, 2>{}); break;
+    case 3: draw(std::integral_constant<int, 3>{}); break;
+    case 4: draw(std::integral_constant<int, 4>{}); break;
+    case 5: draw(std::integral_constant<int, 5>{}); break;
   }
-  auto draw_part = [&](int part) {
-    FillTarget rows = target;
-    rows.part = part;
-    rows.parts = parts;
-    draw_rows(rows);
-  };
-  platform::run_parts(*engine.part_runner, parts, draw_part);
 }
 
 void render_frame(Engine& engine, FrameEnd& frame_end) {

@@ -131,18 +131,6 @@ inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
     run(std::integral_constant<int, -1>{});
 }
 
-// How many rows a walk from `row`, `direction` (+1 or -1) a row, passes before it reaches a row
-// the target owns (0 when `row` is one).
-constexpr int rows_to_owned(int row, int direction, const FillTarget& target) {
-  if (target.parts == 1) return 0;
-  const int period = rows_per_band * target.parts;
-  // Where the row sits from the start of the target's own band, 0..period-1 (rows can be negative).
-  int at = (row - target.part * rows_per_band) % period;
-  if (at < 0) at += period;
-  if (at < rows_per_band) return 0;
-  return direction > 0 ? period - at : at - (rows_per_band - 1);
-}
-
 // Texture coordinates run 0..512 around an object, so across the seam two corners hold values near
 // 0 and near 512: when they differ by 400 or more either way, 512 goes onto the smaller one and
 // the triangle is interpolated across the seam instead of back across the whole map.
@@ -155,13 +143,14 @@ constexpr void correct_seam(std::int16_t& p, std::int16_t& q) {
     p = add16(p, 0x200);
 }
 
-// Draws the triangle a, b, c: `seam_mask` bit i marks value i as a texture coordinate to correct,
-// `write_span` writes one Span<N>.
-template <int N, typename WriteSpan>
-void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanCorner<N>& b,
-                   const ScanCorner<N>& c, unsigned seam_mask, WriteSpan&& write_span) {
-  const int width = target.width, height = target.height;
-  if (misses_screen(target, {a.row, b.row, c.row}, {a.column, b.column, c.column})) return;
+// Works out triangle a, b, c's plan (`seam_mask` bit i marks value i as a texture coordinate to
+// correct). False when it has nothing to draw: wholly off the screen, no rows, or no width at the
+// middle row.
+template <int N>
+bool plan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanCorner<N>& b, const ScanCorner<N>& c,
+                   unsigned seam_mask, TrianglePlan& plan) {
+  static_assert(N <= triangle_plan_values, "a plan holds at most four values");
+  if (misses_screen(target, {a.row, b.row, c.row}, {a.column, b.column, c.column})) return false;
 
   const ScanCorner<N>* top = &a;
   const ScanCorner<N>* bottom = &b;
@@ -170,7 +159,7 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
     top = &c;
   else if (bottom->row <= c.row)
     bottom = &c;
-  if (bottom->row == top->row) return;
+  if (bottom->row == top->row) return false;
 
   // The middle corner is the first of b, c, a that sits on neither the top's nor the bottom's place.
   auto same_place = [](const ScanCorner<N>& p, const ScanCorner<N>& q) {
@@ -194,32 +183,46 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
   const std::int16_t column_long = add16(mul32(minus_t, column_step) >> 16, top->column);
   std::array<std::int16_t, N> k_long;
   for (int i = 0; i < N; ++i) k_long[i] = add16(mul32(minus_t, k_step[i]) >> 16, k_top[i]);
-  if (middle.column == column_long) return;
+  if (middle.column == column_long) return false;
   for (int i = 0; i < N; ++i)
     if (seam_mask & (1u << i)) correct_seam(k_middle[i], k_long[i]);
 
   // Span gradients, always the change per pixel in the direction of drawing.
   const std::int32_t span_width = sub16(middle.column, column_long);
-  const int direction = column_long <= middle.column ? 1 : -1;
-  std::array<std::uint32_t, N> gradients;
+  plan.direction = column_long <= middle.column ? 1 : -1;
   for (int i = 0; i < N; ++i) {
     const std::int32_t g = div32(to_fixed(sub16(k_middle[i], k_long[i])), span_width);
-    gradients[i] = static_cast<std::uint32_t>(direction > 0 ? g : neg32(g));
+    plan.gradients[i] = static_cast<std::uint32_t>(plan.direction > 0 ? g : neg32(g));
   }
+
+  plan.middle_row = middle.row;
+  plan.upper_rows = middle.row - top->row;
+  plan.lower_rows = bottom->row - middle.row;
+  plan.first_row = plan.upper_rows ? top->row + 1 : middle.row;
+  plan.last_row = plan.lower_rows ? bottom->row - 1 : middle.row;
+  plan.upper_step = static_cast<std::uint32_t>(
+      plan.upper_rows ? div32(to_fixed(sub16(top->column, middle.column)), sub16(middle.row, top->row)) : 0);
+  plan.lower_step = static_cast<std::uint32_t>(
+      plan.lower_rows ? div32(to_fixed(sub16(bottom->column, middle.column)), sub16(bottom->row, middle.row)) : 0);
+  plan.column_step = static_cast<std::uint32_t>(column_step);
+  plan.start_long = static_cast<std::uint32_t>(to_fixed(column_long));
+  plan.start_short = static_cast<std::uint32_t>(to_fixed(middle.column));
+  for (int i = 0; i < N; ++i) {
+    plan.value_steps[i] = static_cast<std::uint32_t>(k_step[i]);
+    plan.start_values[i] = static_cast<std::uint32_t>(to_fixed(k_long[i]));
+  }
+  return true;
+}
+
+// Draws the target's rows of a planned triangle: `write_span` writes one Span<N>.
+template <int N, typename WriteSpan>
+void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, WriteSpan&& write_span) {
+  const int width = target.width, height = target.height;
+  std::array<std::uint32_t, N> gradients;
+  for (int i = 0; i < N; ++i) gradients[i] = plan.gradients[i];
   const LaneSteps<N> lane_steps = LaneSteps<N>::of(gradients);
-
-  const int upper_rows = middle.row - top->row;
-  const int lower_rows = bottom->row - middle.row;
-  const std::int32_t upper_step =
-      upper_rows ? div32(to_fixed(sub16(top->column, middle.column)), sub16(middle.row, top->row)) : 0;
-  const std::int32_t lower_step =
-      lower_rows ? div32(to_fixed(sub16(bottom->column, middle.column)), sub16(bottom->row, middle.row)) : 0;
-
   const std::int32_t right_bound = target.right_bound;
-  const std::uint32_t start_long = static_cast<std::uint32_t>(to_fixed(column_long));
-  const std::uint32_t start_short = static_cast<std::uint32_t>(to_fixed(middle.column));
-  std::array<std::uint32_t, N> start_values;
-  for (int i = 0; i < N; ++i) start_values[i] = static_cast<std::uint32_t>(to_fixed(k_long[i]));
+  const int owned_first = std::max(0, target.first_row), owned_end = std::min(height, target.end_row);
 
   // The rows, with the drawing direction a constant: it is the triangle's, so every test on it
   // leaves the row loop.
@@ -227,7 +230,6 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
     constexpr int dir = decltype(direction_constant)::value;
     auto draw_row = [&](int row, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
                         const std::array<std::uint32_t, N>& values) {
-      if (static_cast<unsigned>(row) >= static_cast<unsigned>(height)) return;
       std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
       std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
       Span<N> span{target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), 0, 0, dir,
@@ -272,38 +274,43 @@ void scan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
     };
     std::array<std::uint32_t, N> k_up, k_down;
     for (int i = 0; i < N; ++i) {
-      k_up[i] = static_cast<std::uint32_t>(k_step[i]);
+      k_up[i] = plan.value_steps[i];
       k_down[i] = 0u - k_up[i];
     }
-    const std::array<Half, 2> halves{
-        Half{upper_rows, -1, static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(upper_step), k_up},
-        Half{lower_rows, 1, 0u - static_cast<std::uint32_t>(column_step), static_cast<std::uint32_t>(lower_step),
-             k_down}};
-    // The rows the target does not own are stepped over: the edges and values move the skipped
-    // rows' steps at once, which in wrapping arithmetic lands exactly where row by row would.
+    const std::array<Half, 2> halves{Half{plan.upper_rows, -1, plan.column_step, plan.upper_step, k_up},
+                                     Half{plan.lower_rows, 1, 0u - plan.column_step, plan.lower_step, k_down}};
+    // Rows off the screen and rows of other parts are stepped over: the edges and values move the
+    // skipped rows' steps at once, which in wrapping arithmetic lands exactly where row by row would.
     for (const Half& half : halves) {
-      std::uint32_t x_long = start_long, x_short = start_short;
-      std::array<std::uint32_t, N> values = start_values;
+      std::uint32_t x_long = plan.start_long, x_short = plan.start_short;
+      std::array<std::uint32_t, N> values;
+      for (int i = 0; i < N; ++i) values[i] = plan.start_values[i];
       auto advance = [&](int rows) {
         const std::uint32_t n = static_cast<std::uint32_t>(rows);
         x_long += n * half.long_step;
         x_short += n * half.short_step;
         for (int i = 0; i < N; ++i) values[i] += n * half.value_steps[i];
       };
-      int row = middle.row, skip = rows_to_owned(row, half.row_step, target);
-      for (int n = half.rows; skip < n;) {
+      // The rows of the screen the target owns: upward from the middle row they end at the first,
+      // downward at the last; the rows before them are passed over at once.
+      int row = plan.middle_row;
+      const int skip = half.row_step < 0 ? std::max(0, row - (owned_end - 1)) : std::max(0, owned_first - row);
+      const int rows = std::min(half.rows, half.row_step < 0 ? row - owned_first + 1 : owned_end - row);
+      if (skip >= rows) continue;
+      if (skip != 0) {
         advance(skip);
         row += skip * half.row_step;
-        n -= skip;
+      }
+      for (int r = skip; r < rows; ++r) {
         draw_row(row, x_long, x_short, values);
-        advance(1);
+        x_long += half.long_step;
+        x_short += half.short_step;
+        for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
         row += half.row_step;
-        --n;
-        skip = rows_to_owned(row, half.row_step, target);
       }
     }
   };
-  if (direction > 0)
+  if (plan.direction > 0)
     draw_rows(std::integral_constant<int, 1>{});
   else
     draw_rows(std::integral_constant<int, -1>{});
