@@ -173,6 +173,54 @@ TEST(ScanConversion, HugeAndWildTrianglesNeverWriteOutsideTheFrame) {
   }
 }
 
+// A triangle planned once and drawn band by band (the rows of other bands and off the screen
+// stepped over at once) has the bytes of the triangle drawn whole, for bands of any height,
+// including bands reaching past the screen and triangles reaching far beyond it.
+TEST(ScanConversion, ATriangleDrawnBandByBandHasTheBytesOfTheTriangleDrawnWhole) {
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int> any16(-32768, 32767), near(-70, 110), value(-2000, 2000);
+  const auto map = map_of([](std::uint32_t i) { return i * 29 + (i >> 9) * 3; });
+  const auto light = map_of([](std::uint32_t i) { return (i >> 3) ^ (i >> 12); });
+  const FillMaps maps{map.data(), light.data(), nullptr, nullptr};
+  for (const int band_rows : {1, 3, 8, 17, 64}) {
+    for (int n = 0; n < 400; ++n) {
+      auto pick = [&] { return n % 5 == 4 ? any16(random) : near(random); };
+      auto any_corner = [&] { return corner(pick(), pick(), value(random), value(random), value(random), value(random)); };
+      const FillVertex a = any_corner(), b = any_corner(), c = any_corner();
+      Canvas whole(64, 40), banded(64, 40), alone(64, 40);
+      fill_textured(whole.target(), map.data(), a, b, c);
+      fill_lit_textured(whole.target(), maps, a, b, c);
+      for (const FillerKind kind : {FillerKind::textured, FillerKind::lit_textured}) {
+        TrianglePlan plan;
+        if (!plan_fill(kind, banded.target(), a, b, c, plan)) continue;
+        // From a band above the screen to one below it.
+        for (int first = -band_rows; first < 40 + band_rows; first += band_rows) {
+          FillTarget rows = banded.target();
+          rows.first_row = first;
+          rows.end_row = first + band_rows;
+          if (!touches_rows(plan, rows)) continue;
+          // The band alone as well, to see that it keeps to its rows.
+          std::fill(alone.bytes.begin() + guard, alone.bytes.end() - guard, untouched);
+          FillTarget alone_rows = alone.target();
+          alone_rows.first_row = rows.first_row;
+          alone_rows.end_row = rows.end_row;
+          for (const FillTarget& target : {rows, alone_rows}) {
+            if (kind == FillerKind::textured)
+              draw_planned_textured(target, map.data(), plan);
+            else
+              draw_planned_lit_textured(target, maps, plan);
+          }
+          for (int r = 0; r < 40; ++r)
+            for (int col = 0; col < 64 && (r < first || r >= first + band_rows); ++col)
+              ASSERT_FALSE(alone.drawn(r, col)) << "the band from row " << first << " wrote row " << r;
+          ASSERT_TRUE(alone.guards_intact());
+        }
+      }
+      ASSERT_EQ(banded.bytes, whole.bytes) << "bands of " << band_rows << " rows, triangle " << n;
+    }
+  }
+}
+
 TEST(ScanConversion, OnScreenPixelsDoNotDependOnHowFarTheTriangleReachesOffScreen) {
   // The same triangle on a frame 50 columns wider and shifted by 50: where both frames show it, the
   // values agree, so clipping at the left edge keeps texture and lighting aligned.
