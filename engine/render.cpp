@@ -228,11 +228,6 @@ void draw_front_faces(const Engine& engine, const FillTarget& target, const std:
   }
 }
 
-// Bands of rows to a lane in a frame drawn in parts: enough that a lane slowed by the machine
-// leaves its last bands to the others, few enough that a band's walk over the faces stays small
-// beside its drawing.
-constexpr int bands_per_lane = 4;
-
 // The same on several lanes: every face's plan first, the faces shared out among the lanes; then
 // the rows in bands, several to a lane, each band a part that the first free lane takes. A band
 // walks every planned face in order and draws its own rows, so each pixel's last writer is the
@@ -252,7 +247,7 @@ void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lan
   platform::run_parts(*engine.part_runner, lanes, plan_share);
 
   const std::uint32_t* const texels = bump_texels_of(engine);
-  const int bands = lanes * bands_per_lane;
+  const int bands = lanes * platform::bands_per_lane;
   const int band_rows = (target.height + bands - 1) / bands;
   auto draw_band = [&](int band) {
     FillTarget rows = target;

@@ -61,7 +61,7 @@ int usable_threads(int asked) {
 
 WorkerPool::WorkerPool(int threads) : threads_(usable_threads(threads)) {
   workers_.reserve(static_cast<std::size_t>(threads_ - 1));
-  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this, t] { work(t); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -71,17 +71,26 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::take_parts(std::uint32_t generation) {
-  std::uint64_t word = parts_to_take_.load(std::memory_order_acquire);
-  for (;;) {
-    const auto next = static_cast<int>(word & 0xFFFF), parts = static_cast<int>((word >> 16) & 0xFFFF);
-    if ((word >> 32) != generation || next >= parts) return;
-    if (!parts_to_take_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-      continue;
-    task_(context_, next);
+bool WorkerPool::take_part(std::uint32_t generation, int part) {
+  std::atomic<std::uint32_t>& taken = taken_[static_cast<std::size_t>(part)];
+  // A batch starts with its parts one generation behind it (run_batch), so a part is free only in
+  // its own batch: a thread still holding an older generation finds every part at or past it.
+  std::uint32_t last = taken.load(std::memory_order_relaxed);
+  while (last == generation - 1)
+    if (taken.compare_exchange_weak(last, generation, std::memory_order_acq_rel, std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
+void WorkerPool::take_parts(std::uint32_t generation, int parts, int self) {
+  auto run_part = [&](int part) {
+    task_(context_, first_part_ + part);
     if (parts_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) parts_done_.notify_one();
-    word = parts_to_take_.load(std::memory_order_acquire);
-  }
+  };
+  for (int part = self; part < parts; part += threads_)
+    if (take_part(generation, part)) run_part(part);
+  for (int part = 0; part < parts; ++part)
+    if (take_part(generation, part)) run_part(part);
 }
 
 void WorkerPool::run(int parts, Task task, void* context) {
@@ -89,26 +98,34 @@ void WorkerPool::run(int parts, Task task, void* context) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
-  parts = std::min(parts, 0xFFFF);
   task_ = task;
   context_ = context;
+  for (int first = 0; first < parts; first += max_parts_at_once)
+    run_batch(first, std::min(max_parts_at_once, parts - first));
+}
+
+void WorkerPool::run_batch(int first_part, int parts) {
+  first_part_ = first_part;
   parts_done_.store(0, std::memory_order_relaxed);
   const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
-  parts_to_take_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(parts) << 16,
-                       std::memory_order_release);
+  for (int part = 0; part < parts; ++part)
+    taken_[static_cast<std::size_t>(part)].store(generation - 1, std::memory_order_relaxed);
+  batch_.store(std::uint64_t{generation} << 32 | static_cast<std::uint64_t>(parts), std::memory_order_release);
   generation_.store(generation, std::memory_order_release);
   generation_.notify_all();
-  take_parts(generation);
+  take_parts(generation, parts, 0);
   int done = parts_done_.load(std::memory_order_acquire);
   while (done != parts) done = wait_for_change(parts_done_, done);
 }
 
-void WorkerPool::work() {
+void WorkerPool::work(int self) {
   std::uint32_t seen = 0;
   for (;;) {
     seen = wait_for_change(generation_, seen);
     if (stopping_.load(std::memory_order_acquire)) return;
-    take_parts(seen);
+    // The batch published last: a later one than the wake-up's is taken as well.
+    const std::uint64_t batch = batch_.load(std::memory_order_acquire);
+    take_parts(static_cast<std::uint32_t>(batch >> 32), static_cast<int>(batch & 0xFFFFFFFFu), self);
   }
 }
 

@@ -20,7 +20,8 @@ struct PoolCase {
 };
 
 TEST(WorkerPool, RunsEveryPartOnceInEveryRun) {
-  const PoolCase cases[] = {{1, 1}, {1, 5}, {2, 1}, {2, 2}, {3, 7}, {4, 4}, {4, 2}, {8, 3}, {8, 17}};
+  // 150 parts are taken in several batches.
+  const PoolCase cases[] = {{1, 1}, {1, 5}, {2, 1}, {2, 2}, {3, 7}, {4, 4}, {4, 2}, {8, 3}, {8, 17}, {3, 150}};
   for (const PoolCase& c : cases) {
     platform::WorkerPool pool(c.threads);
     EXPECT_EQ(pool.lanes(), c.threads);
