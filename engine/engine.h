@@ -102,6 +102,7 @@ struct Engine {
 
   std::array<FaceRecord, face_save_capacity> face_save_area{};
   std::vector<std::pair<int, int>> sort_stack;  // kept to spare an allocation per frame
+  std::vector<std::uint64_t> sort_marks;          // the sort's key marks, kept likewise
   std::vector<std::uint16_t> front_faces;        // this frame's faces to draw: facing us, not wholly off screen
 
   // The right bound follows from the width, so spans stay in their rows whatever was published.

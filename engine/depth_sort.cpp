@@ -1,0 +1,214 @@
+#include "engine/depth_sort.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+// A face record as one 64-bit word and back, so that a select moves it in a register (std::memcpy
+// rather than std::bit_cast, which not every standard library we build with has).
+std::uint64_t face_word(const FaceRecord& face) {
+  static_assert(sizeof(FaceRecord) == sizeof(std::uint64_t));
+  std::uint64_t word;
+  std::memcpy(&word, &face, sizeof word);
+  return word;
+}
+FaceRecord face_of_word(std::uint64_t word) {
+  FaceRecord face;
+  std::memcpy(static_cast<void*>(&face), &word, sizeof face);
+  return face;
+}
+
+// A part of two positions, settled at once: the partition takes the first key as the pivot and
+// exchanges the two unless the first is the smaller, equal keys included. Done without a branch,
+// since which way it goes is as good as random.
+void settle_pair(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l) {
+  const std::int16_t first_key = keys[l], second_key = keys[l + 1];
+  const std::uint64_t first_face = face_word(faces[l]), second_face = face_word(faces[l + 1]);
+  const bool exchange = !(first_key < second_key);
+  keys[l] = exchange ? second_key : first_key;
+  keys[l + 1] = exchange ? first_key : second_key;
+  faces[l] = face_of_word(exchange ? second_face : first_face);
+  faces[l + 1] = face_of_word(exchange ? first_face : second_face);
+}
+
+}  // namespace
+
+void sort_faces_plain(Engine& engine, int lo, int hi) {
+  auto& keys = engine.depth_keys;
+  auto& faces = engine.mesh.faces;
+  // The parts of a partition are disjoint, so taking them from a stack instead of recursing, and
+  // settling the two-position ones as soon as they appear, gives the same permutation without
+  // depending on the call stack's depth.
+  auto& pending = engine.sort_stack;
+  pending.clear();
+  auto add_part = [&](int l, int h) {
+    if (h - l == 1)
+      settle_pair(keys, faces, l);
+    else
+      pending.emplace_back(l, h);
+  };
+  add_part(lo, hi);
+  while (!pending.empty()) {
+    const auto [l, h] = pending.back();
+    pending.pop_back();
+    const std::int16_t pivot = keys[(l + h) / 2];
+    int i = l, j = h;
+    do {
+      while (keys[i] < pivot) ++i;
+      while (pivot < keys[j]) --j;
+      if (i <= j) {
+        std::swap(faces[i], faces[j]);
+        std::swap(keys[i], keys[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (i < h) add_part(i, h);
+    if (l < j) add_part(l, j);
+  }
+}
+
+
+namespace {
+
+// One partition of positions l..h about the key at their middle, with the plain form's exact
+// result, but without its hard-to-predict scan branches. The plain form's left scan stops at the
+// positions whose key is at least the pivot, in increasing order, and its right scan at those
+// whose key is at most the pivot, in decreasing order; the k-th stops of the two are exchanged as
+// long as they have not crossed. Both lists can be read off the keys as they are before any
+// exchange (no position is exchanged twice before the scans cross), so they are marked first,
+// one bit a position, and the exchanges then follow from the marks alone. Where the scans cross,
+// the plain form's last scans run into positions already exchanged, which stop them at once: the
+// first position past the last exchange on either side (a position exchanged with itself is
+// stepped over by both).
+struct Marks {
+  std::uint64_t* at_least;  // bit r of word r / 64: key at l + r >= pivot; bit n set as well
+  std::uint64_t* at_most;   // bit r of word r / 64 + 1: key at l + r <= pivot; word 0 marks r = -1
+};
+
+// Bits b of the two marks for the count (1..64) keys from keys[0]; keys past the count are left
+// unmarked.
+struct WordMarks {
+  std::uint64_t at_least, at_most;
+};
+
+WordMarks mark_word_plainly(const std::int16_t* keys, int count, std::int16_t pivot) {
+  WordMarks m{0, 0};
+  for (int b = 0; b < count; ++b) {
+    m.at_least |= static_cast<std::uint64_t>(keys[b] >= pivot) << b;
+    m.at_most |= static_cast<std::uint64_t>(keys[b] <= pivot) << b;
+  }
+  return m;
+}
+
+#if defined(__SSE2__)
+// Sixteen keys at a time; readable says how many keys from keys[0] may be read (the part's own
+// and any after it), so a word near the end of the array is marked plainly.
+WordMarks mark_word(const std::int16_t* keys, int count, int readable, std::int16_t pivot) {
+  if (readable < 64) return mark_word_plainly(keys, count, pivot);
+  const __m128i pivots = _mm_set1_epi16(pivot);
+  std::uint64_t below = 0, above = 0;
+  for (int g = 0; g < 4; ++g) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16 + 8));
+    const auto lt = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmplt_epi16(first, pivots), _mm_cmplt_epi16(second, pivots))));
+    const auto gt = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpgt_epi16(first, pivots), _mm_cmpgt_epi16(second, pivots))));
+    below |= static_cast<std::uint64_t>(lt) << (g * 16);
+    above |= static_cast<std::uint64_t>(gt) << (g * 16);
+  }
+  const std::uint64_t counted = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  return {~below & counted, ~above & counted};
+}
+#else
+WordMarks mark_word(const std::int16_t* keys, int count, int, std::int16_t pivot) {
+  return mark_word_plainly(keys, count, pivot);
+}
+#endif
+
+// The marks of keys[0..n-1] (readable from keys[0]: see mark_word).
+void mark_keys(const std::int16_t* keys, int n, int readable, std::int16_t pivot, Marks marks) {
+  for (int w = 0; w * 64 < n; ++w) {
+    const WordMarks m = mark_word(keys + w * 64, std::min(64, n - w * 64), readable - w * 64, pivot);
+    marks.at_least[w] = m.at_least;
+    marks.at_most[w + 1] = m.at_most;
+  }
+  if (n % 64 == 0) marks.at_least[n / 64] = 0;
+  marks.at_least[n / 64] |= std::uint64_t{1} << (n % 64);
+  marks.at_most[0] = std::uint64_t{1} << 63;
+}
+
+// The partition's two parts: l..j and i..h.
+struct Split {
+  int i, j;
+};
+
+Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h, Marks marks) {
+  const int n = h - l + 1;
+  mark_keys(keys.data() + l, n, static_cast<int>(keys.size()) - l, keys[(l + h) / 2], marks);
+  int left_word = 0, right_word = (n - 1) / 64 + 1;
+  std::uint64_t left = marks.at_least[left_word], right = marks.at_most[right_word];
+  // The next stop of each scan, relative to l; the marks past both ends make them stop at n and -1.
+  auto next_left = [&] {
+    while (left == 0) left = marks.at_least[++left_word];
+    const int r = left_word * 64 + __builtin_ctzll(left);
+    left &= left - 1;
+    return r;
+  };
+  auto next_right = [&] {
+    while (right == 0) right = marks.at_most[--right_word];
+    const int bit = 63 - __builtin_clzll(right);
+    right &= ~(std::uint64_t{1} << bit);
+    return (right_word - 1) * 64 + bit;
+  };
+  int last_left = -1, last_right = n;  // the last exchange, at first one past both ends
+  int a = next_left(), b = next_right();
+  while (a <= b) {
+    std::swap(faces[l + a], faces[l + b]);
+    std::swap(keys[l + a], keys[l + b]);
+    last_left = a, last_right = b;
+    a = next_left(), b = next_right();
+  }
+  const int stepped_over = last_left == last_right;
+  return {l + std::min(a, last_right + stepped_over), l + std::max(b, last_left - stepped_over)};
+}
+
+}  // namespace
+
+void sort_faces(Engine& engine, int lo, int hi) {
+  auto& keys = engine.depth_keys;
+  auto& faces = engine.mesh.faces;
+  auto& marks = engine.sort_marks;
+  const std::size_t words = static_cast<std::size_t>(hi - lo + 1) / 64 + 2;
+  if (marks.size() < 2 * words) marks.resize(2 * words);
+  const Marks part_marks{marks.data(), marks.data() + words};
+  auto& pending = engine.sort_stack;
+  pending.clear();
+  auto add_part = [&](int l, int h) {
+    if (h - l == 1)
+      settle_pair(keys, faces, l);
+    else
+      pending.emplace_back(l, h);
+  };
+  add_part(lo, hi);
+  while (!pending.empty()) {
+    const auto [l, h] = pending.back();
+    pending.pop_back();
+    const Split split = partition(keys, faces, l, h, part_marks);
+    if (split.i < h) add_part(split.i, h);
+    if (l < split.j) add_part(l, split.j);
+  }
+}
+
+}  // namespace engine
