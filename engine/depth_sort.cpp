@@ -1,6 +1,7 @@
 #include "engine/depth_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -81,6 +82,87 @@ void sort_faces_plain(Engine& engine, int lo, int hi) {
 
 namespace {
 
+// Parts of two to four positions are settled from a table. The plain form's permutation of a
+// part depends only on how its keys compare with one another, so the table holds, for every
+// outcome of comparing each pair of keys (less, equal, greater), where the plain form takes each
+// key; the plain form fills it at compile time. Settling by table spares the small parts the
+// partition's branches, whose way is as good as random there.
+constexpr int small_part_limit = 4;
+constexpr int small_outcomes = 729;  // 3 to the power of the 6 pairs of four keys
+
+// A part shorter than four reads its last key in the missing places, so that the index is taken
+// over all six pairs alike; each part length has a table of its own.
+constexpr int outcome(int first, int second) { return (first > second) + (first >= second); }
+template <typename Key>
+constexpr int outcome_index(const Key (&key)[small_part_limit]) {
+  return outcome(key[0], key[1]) + 3 * outcome(key[0], key[2]) + 9 * outcome(key[0], key[3]) +
+         27 * outcome(key[1], key[2]) + 81 * outcome(key[1], key[3]) + 243 * outcome(key[2], key[3]);
+}
+
+struct SmallPart {
+  int key[small_part_limit], source[small_part_limit];
+};
+
+constexpr void sort_small_part_plainly(SmallPart& part, int lo, int hi) {
+  const int pivot = part.key[(lo + hi) / 2];
+  int i = lo, j = hi;
+  do {
+    while (part.key[i] < pivot) ++i;
+    while (pivot < part.key[j]) --j;
+    if (i <= j) {
+      std::swap(part.key[i], part.key[j]);
+      std::swap(part.source[i], part.source[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) sort_small_part_plainly(part, lo, j);
+  if (i < hi) sort_small_part_plainly(part, i, hi);
+}
+
+// Entries by part length (2 to 4) and outcome index: two bits a position, the position whose key
+// and record end up there; positions past the part repeat the last one's, so that a settle can
+// write all four without a branch.
+using SmallPartTable = std::array<std::array<std::uint8_t, small_outcomes>, small_part_limit - 1>;
+
+constexpr SmallPartTable build_small_part_table() {
+  SmallPartTable table{};
+  for (int n = 2; n <= small_part_limit; ++n) {
+    int combinations = 1;
+    for (int k = 0; k < n; ++k) combinations *= n;
+    for (int code = 0; code < combinations; ++code) {
+      SmallPart part{};
+      for (int k = 0, rest = code; k < n; ++k, rest /= n) part.key[k] = rest % n, part.source[k] = k;
+      int padded[small_part_limit];
+      for (int k = 0; k < small_part_limit; ++k) padded[k] = part.key[std::min(k, n - 1)];
+      sort_small_part_plainly(part, 0, n - 1);
+      int entry = 0;
+      for (int k = 0; k < small_part_limit; ++k) entry |= part.source[std::min(k, n - 1)] << (2 * k);
+      table[n - 2][outcome_index(padded)] = static_cast<std::uint8_t>(entry);
+    }
+  }
+  return table;
+}
+
+constexpr SmallPartTable small_part_table = build_small_part_table();
+
+// Positions l..l+n-1, n from 2 to 4.
+void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int n) {
+  std::int16_t key[small_part_limit];
+  std::uint64_t face[small_part_limit];
+  for (int k = 0; k < small_part_limit; ++k) {
+    const int from = l + std::min(k, n - 1);
+    key[k] = keys[from];
+    face[k] = face_word(faces[from]);
+  }
+  const int entry = small_part_table[n - 2][outcome_index(key)];
+  for (int k = small_part_limit - 1; k >= 0; --k) {
+    const int to = l + std::min(k, n - 1), from = (entry >> (2 * k)) & 3;
+    keys[to] = key[from];
+    faces[to] = face_of_word(face[from]);
+  }
+}
+
 // One partition of positions l..h about the key at their middle, with the plain form's exact
 // result, but without its hard-to-predict scan branches. The plain form's left scan stops at the
 // positions whose key is at least the pivot, in increasing order, and its right scan at those
@@ -154,8 +236,30 @@ struct Split {
   int i, j;
 };
 
+// Where the scans of a part that fits in one word stop: the same walk as below, in two words.
+Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
+  const int n = h - l + 1;
+  const WordMarks m = mark_word(keys.data() + l, n, static_cast<int>(keys.size()) - l, keys[(l + h) / 2]);
+  std::uint64_t left = m.at_least | std::uint64_t{1} << n;  // bit r: position r, and n past the end
+  std::uint64_t right = m.at_most << 1 | 1;                 // bit r + 1: position r, and -1 before
+  int last_left = -1, last_right = n;
+  for (;;) {
+    const int a = __builtin_ctzll(left), b = 62 - __builtin_clzll(right);
+    if (a > b) {
+      const int stepped_over = last_left == last_right;
+      return {l + std::min(a, last_right + stepped_over), l + std::max(b, last_left - stepped_over)};
+    }
+    std::swap(faces[l + a], faces[l + b]);
+    std::swap(keys[l + a], keys[l + b]);
+    last_left = a, last_right = b;
+    left &= left - 1;
+    right ^= std::uint64_t{1} << (b + 1);
+  }
+}
+
 Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h, Marks marks) {
   const int n = h - l + 1;
+  if (n < 64) return partition_in_word(keys, faces, l, h);
   mark_keys(keys.data() + l, n, static_cast<int>(keys.size()) - l, keys[(l + h) / 2], marks);
   int left_word = 0, right_word = (n - 1) / 64 + 1;
   std::uint64_t left = marks.at_least[left_word], right = marks.at_most[right_word];
@@ -196,8 +300,8 @@ void sort_faces(Engine& engine, int lo, int hi) {
   auto& pending = engine.sort_stack;
   pending.clear();
   auto add_part = [&](int l, int h) {
-    if (h - l == 1)
-      settle_pair(keys, faces, l);
+    if (h - l < small_part_limit)
+      settle_small_part(keys, faces, l, h - l + 1);
     else
       pending.emplace_back(l, h);
   };
