@@ -40,7 +40,6 @@ struct Frame {
 };
 
 constexpr int frames_per_set = 64;
-const int rounds = std::getenv("SORT_ROUNDS") ? std::atoi(std::getenv("SORT_ROUNDS")) : 41;
 
 // The set's frames, each turned a few steps (1024 to the turn) from the last about every axis.
 std::vector<Frame> frames_of(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int& count,
@@ -119,7 +118,13 @@ std::string load_average() {
 
 }  // namespace
 
-int main() {
+// sort_table [ROUNDS]: ROUNDS rounds a set (default 41; fewer for a quick look under valgrind).
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 41;
+  if (rounds < 1 || rounds > 10000) {
+    std::fprintf(stderr, "sort table: the number of rounds must be 1 to 10000, not '%s'\n", argv[1]);
+    return 2;
+  }
   const std::string data_dir =
       (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data").string();
   try {
@@ -134,12 +139,6 @@ int main() {
       if (!c.drawn_by_demo) continue;
       int count = 0, equal = 0;
       const std::vector<Frame> frames = frames_of(maps, c, count, equal);
-      if (std::getenv("SORT_DUMP")) {
-        std::string name = std::string("/tmp/sortdump_") + std::to_string(static_cast<int>(c.set)) + ".bin";
-        FILE* out = std::fopen(name.c_str(), "wb");
-        for (const Frame& f : frames) std::fwrite(f.keys.data(), 2, f.keys.size(), out);
-        std::fclose(out);
-      }
       if (!same_results(frames)) {
         std::fprintf(stderr, "sort table: %s: the engine's sort and the plain partition disagree\n", c.name);
         return 1;
