@@ -200,7 +200,9 @@ WordMarks mark_word(const std::int16_t* keys, int count, int readable, std::int1
   if (readable < 64) return mark_word_plainly(keys, count, pivot);
   const __m128i pivots = _mm_set1_epi16(pivot);
   std::uint64_t below = 0, above = 0;
-  for (int g = 0; g < 4; ++g) {
+  // Most parts that fit in a word fit in sixteen positions.
+  const int groups = count <= 16 ? 1 : 4;
+  for (int g = 0; g < groups; ++g) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16 + 8));
     const auto lt = static_cast<std::uint32_t>(_mm_movemask_epi8(
@@ -300,7 +302,9 @@ void sort_faces(Engine& engine, int lo, int hi) {
   auto& pending = engine.sort_stack;
   pending.clear();
   auto add_part = [&](int l, int h) {
-    if (h - l < small_part_limit)
+    if (h - l == 1)
+      settle_pair(keys, faces, l);
+    else if (h - l < small_part_limit)
       settle_small_part(keys, faces, l, h - l + 1);
     else
       pending.emplace_back(l, h);
