@@ -82,7 +82,7 @@ void sort_faces_plain(Engine& engine, int lo, int hi) {
 
 namespace {
 
-// Parts of two to four positions are settled from a table. The plain form's permutation of a
+// Parts of three and four positions are settled from a table. The plain form's permutation of a
 // part depends only on how its keys compare with one another, so the table holds, for every
 // outcome of comparing each pair of keys (less, equal, greater), where the plain form takes each
 // key; the plain form fills it at compile time. Settling by table spares the small parts the
@@ -90,7 +90,7 @@ namespace {
 constexpr int small_part_limit = 4;
 constexpr int small_outcomes = 729;  // 3 to the power of the 6 pairs of four keys
 
-// A part shorter than four reads its last key in the missing places, so that the index is taken
+// A part of three reads its last key in the missing place, so that the index is taken
 // over all six pairs alike; each part length has a table of its own.
 constexpr int outcome(int first, int second) { return (first > second) + (first >= second); }
 template <typename Key>
@@ -120,14 +120,14 @@ constexpr void sort_small_part_plainly(SmallPart& part, int lo, int hi) {
   if (i < hi) sort_small_part_plainly(part, i, hi);
 }
 
-// Entries by part length (2 to 4) and outcome index: two bits a position, the position whose key
+// Entries by part length (3 or 4) and outcome index: two bits a position, the position whose key
 // and record end up there; positions past the part repeat the last one's, so that a settle can
 // write all four without a branch.
-using SmallPartTable = std::array<std::array<std::uint8_t, small_outcomes>, small_part_limit - 1>;
+using SmallPartTable = std::array<std::array<std::uint8_t, small_outcomes>, 2>;
 
 constexpr SmallPartTable build_small_part_table() {
   SmallPartTable table{};
-  for (int n = 2; n <= small_part_limit; ++n) {
+  for (int n = 3; n <= small_part_limit; ++n) {
     int combinations = 1;
     for (int k = 0; k < n; ++k) combinations *= n;
     for (int code = 0; code < combinations; ++code) {
@@ -138,7 +138,7 @@ constexpr SmallPartTable build_small_part_table() {
       sort_small_part_plainly(part, 0, n - 1);
       int entry = 0;
       for (int k = 0; k < small_part_limit; ++k) entry |= part.source[std::min(k, n - 1)] << (2 * k);
-      table[n - 2][outcome_index(padded)] = static_cast<std::uint8_t>(entry);
+      table[n - 3][outcome_index(padded)] = static_cast<std::uint8_t>(entry);
     }
   }
   return table;
@@ -146,7 +146,7 @@ constexpr SmallPartTable build_small_part_table() {
 
 constexpr SmallPartTable small_part_table = build_small_part_table();
 
-// Positions l..l+n-1, n from 2 to 4.
+// Positions l..l+n-1, n 3 or 4.
 void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int n) {
   std::int16_t key[small_part_limit];
   std::uint64_t face[small_part_limit];
@@ -155,7 +155,7 @@ void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>&
     key[k] = keys[from];
     face[k] = face_word(faces[from]);
   }
-  const int entry = small_part_table[n - 2][outcome_index(key)];
+  const int entry = small_part_table[static_cast<std::size_t>(n - 3)][outcome_index(key)];
   for (int k = small_part_limit - 1; k >= 0; --k) {
     const int to = l + std::min(k, n - 1), from = (entry >> (2 * k)) & 3;
     keys[to] = key[from];
@@ -238,6 +238,10 @@ struct Split {
   int i, j;
 };
 
+// The walks below count bits with the compilers' builtins rather than std::countr_zero and
+// std::countl_zero: the words they are given are never zero, and the standard forms pay for
+// that case on every call.
+
 // Where the scans of a part that fits in one word stop: the same walk as below, in two words.
 Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
   const int n = h - l + 1;
@@ -293,6 +297,7 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
 }  // namespace
 
 void sort_faces(Engine& engine, int lo, int hi) {
+  if (hi <= lo) return;  // the plain form leaves one position, or none, as it is
   auto& keys = engine.depth_keys;
   auto& faces = engine.mesh.faces;
   auto& marks = engine.sort_marks;

@@ -67,6 +67,8 @@ TEST(FaceSort, SortsOnlyTheRangeItIsGiven) {
   Engine engine = faces_with_keys({9, 8, 7, 6, 5, 4});
   sort_faces(engine, 1, 4);
   EXPECT_EQ(order(engine), "AEDCBF");
+  sort_faces(engine, 3, 2);  // an empty range
+  EXPECT_EQ(order(engine), "AEDCBF");
 }
 
 // The partition scheme written out plainly, recursing: what both of the engine's forms are held to.
