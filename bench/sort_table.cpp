@@ -1,7 +1,7 @@
 // make bench's table of the depth sort alone: the plain partition against the engine's sort on
-// the frames of every object set the demo draws, each posed as its scene poses it and turned a
-// little from frame to frame, so that each sort starts from the order the last frame left (as the
-// demo's do). The two sides are timed in turn in one loop; the ratio is of their medians, with the
+// the frames of every object set the demo draws, each posed as its scene poses it, held still (as
+// the frame table holds it) or turned a little from frame to frame; each sort starts from the
+// order the last frame left, as the demo's do. The two sides are timed in turn in one loop; the ratio is of their medians, with the
 // spread of the rounds' own ratios (first to third quartile).
 #include <algorithm>
 #include <chrono>
@@ -41,8 +41,9 @@ struct Frame {
 
 constexpr int frames_per_set = 64;
 
-// The set's frames, each turned a few steps (1024 to the turn) from the last about every axis.
-std::vector<Frame> frames_of(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int& count,
+// The set's frames: held still, or each turned from the last by a few steps (1024 to the turn)
+// about every axis.
+std::vector<Frame> frames_of(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, bool turning, int& count,
                              int& equal_neighbours) {
   engine::Engine e;
   engine_sets::set_up(e, maps, c, 1);
@@ -50,7 +51,7 @@ std::vector<Frame> frames_of(engine_sets::SceneMaps& maps, const engine_sets::Se
   count = hi - lo + 1;
   std::vector<Frame> frames;
   for (int f = 0; f < frames_per_set; ++f) {
-    if (f > 0) {
+    if (f > 0 && turning) {
       for (int k = e.first_object; k <= e.last_object; ++k) {
         engine::ObjectPose& pose = e.poses[static_cast<std::size_t>(k)];
         pose.angle_x = static_cast<std::uint16_t>((pose.angle_x + 1) & 1023);
@@ -109,6 +110,30 @@ bool same_results(const std::vector<Frame>& frames) {
   return true;
 }
 
+// One row of the table; false (and a message) when the two sorts disagree on a frame.
+bool print_row(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, bool turning, int rounds) {
+  int count = 0, equal = 0;
+  const std::vector<Frame> frames = frames_of(maps, c, turning, count, equal);
+  if (!same_results(frames)) {
+    std::fprintf(stderr, "sort table: %s: the engine's sort and the plain partition disagree\n", c.name);
+    return false;
+  }
+  Side side(count);
+  for (int i = 0; i < 3; ++i) time_frames(side, frames, engine::sort_faces_plain), time_frames(side, frames, engine::sort_faces);
+  std::vector<double> loads, plains, fasts, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    loads.push_back(time_frames(side, frames, nullptr));
+    const double plain = time_frames(side, frames, engine::sort_faces_plain);
+    const double fast = time_frames(side, frames, engine::sort_faces);
+    plains.push_back(plain), fasts.push_back(fast), ratios.push_back(fast / plain);
+  }
+  const Quartiles r = quartiles(ratios);
+  std::printf("%-16s %-7s %5d %6d | %8.2f %8.2f %8.2f | %6.3f (%5.3f-%5.3f)\n", c.name, turning ? "turning" : "still",
+              count, equal, quartiles(loads).median / 1e3, quartiles(plains).median / 1e3,
+              quartiles(fasts).median / 1e3, quartiles(fasts).median / quartiles(plains).median, r.low, r.high);
+  return true;
+}
+
 std::string load_average() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -133,30 +158,12 @@ int main(int argc, char** argv) {
                 "sort timed in turn; load = copying the frame's keys and records in (included in both).\n"
                 "Load average at start: %s.\n",
                 frames_per_set, rounds, load_average().c_str());
-    std::printf("%-16s %5s %6s | %8s %8s %8s | %6s %13s\n", "set", "faces", "equal", "load us", "plain us",
-                "sort us", "ratio", "(spread)");
-    for (const engine_sets::SetCase& c : engine_sets::demo_sets) {
-      if (!c.drawn_by_demo) continue;
-      int count = 0, equal = 0;
-      const std::vector<Frame> frames = frames_of(maps, c, count, equal);
-      if (!same_results(frames)) {
-        std::fprintf(stderr, "sort table: %s: the engine's sort and the plain partition disagree\n", c.name);
-        return 1;
-      }
-      Side side(count);
-      for (int i = 0; i < 3; ++i) time_frames(side, frames, engine::sort_faces_plain), time_frames(side, frames, engine::sort_faces);
-      std::vector<double> loads, plains, fasts, ratios;
-      for (int round = 0; round < rounds; ++round) {
-        loads.push_back(time_frames(side, frames, nullptr));
-        const double plain = time_frames(side, frames, engine::sort_faces_plain);
-        const double fast = time_frames(side, frames, engine::sort_faces);
-        plains.push_back(plain), fasts.push_back(fast), ratios.push_back(fast / plain);
-      }
-      const Quartiles r = quartiles(ratios);
-      std::printf("%-16s %5d %6d | %8.2f %8.2f %8.2f | %6.3f (%5.3f-%5.3f)\n", c.name, count, equal,
-                  quartiles(loads).median / 1e3, quartiles(plains).median / 1e3, quartiles(fasts).median / 1e3,
-                  quartiles(fasts).median / quartiles(plains).median, r.low, r.high);
-    }
+    std::printf("%-16s %-7s %5s %6s | %8s %8s %8s | %6s %13s\n", "set", "pose", "faces", "equal", "load us",
+                "plain us", "sort us", "ratio", "(spread)");
+    for (const engine_sets::SetCase& c : engine_sets::demo_sets)
+      if (c.drawn_by_demo)
+        for (const bool turning : {false, true})
+          if (!print_row(maps, c, turning, rounds)) return 1;
     std::printf("ratio = sort over plain (below 1: the engine's sort is faster); equal = neighbouring keys\n"
                 "equal after the last frame's sort.\n");
   } catch (const std::exception& error) {
