@@ -294,6 +294,21 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
   return {l + std::min(a, last_right + stepped_over), l + std::max(b, last_left - stepped_over)};
 }
 
+// A partition of positions l..h whose keys are already in order. Every key at least the pivot
+// then lies from the first of the pivot's equal keys on, and every key at most the pivot up to
+// the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
+// records are reversed, its keys stay as they are, and the parts that follow are in order too.
+Split partition_in_order(const std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
+  const std::int16_t pivot = keys[(l + h) / 2];
+  const auto first = keys.begin() + l, last = keys.begin() + h + 1;
+  const int s = static_cast<int>(std::lower_bound(first, last, pivot) - keys.begin());
+  const int e = static_cast<int>(std::upper_bound(keys.begin() + s, last, pivot) - keys.begin()) - 1;
+  std::reverse(faces.begin() + s, faces.begin() + e + 1);
+  // An odd run exchanges its middle with itself, and both scans step over it.
+  const int length = e - s + 1;
+  return {s + (length + 1) / 2, s + length / 2 - 1};
+}
+
 }  // namespace
 
 void sort_faces(Engine& engine, int lo, int hi) {
@@ -304,23 +319,25 @@ void sort_faces(Engine& engine, int lo, int hi) {
   const std::size_t words = static_cast<std::size_t>(hi - lo + 1) / 64 + 2;
   if (marks.size() < 2 * words) marks.resize(2 * words);
   const Marks part_marks{marks.data(), marks.data() + words};
-  auto& pending = engine.sort_stack;
+  auto& pending = engine.sort_parts;
   pending.clear();
-  auto add_part = [&](int l, int h) {
+  auto add_part = [&](int l, int h, bool in_order) {
     if (h - l == 1)
       settle_pair(keys, faces, l);
     else if (h - l < small_part_limit)
       settle_small_part(keys, faces, l, h - l + 1);
     else
-      pending.emplace_back(l, h);
+      pending.push_back({l, h, in_order});
   };
-  add_part(lo, hi);
+  add_part(lo, hi, std::is_sorted(keys.begin() + lo, keys.begin() + hi + 1));
   while (!pending.empty()) {
-    const auto [l, h] = pending.back();
+    const SortPart part = pending.back();
     pending.pop_back();
-    const Split split = partition(keys, faces, l, h, part_marks);
-    if (split.i < h) add_part(split.i, h);
-    if (l < split.j) add_part(l, split.j);
+    const int l = part.lo, h = part.hi;
+    const Split split =
+        part.in_order ? partition_in_order(keys, faces, l, h) : partition(keys, faces, l, h, part_marks);
+    if (split.i < h) add_part(split.i, h, part.in_order);
+    if (l < split.j) add_part(l, split.j, part.in_order);
   }
 }
 
