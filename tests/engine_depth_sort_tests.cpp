@@ -140,13 +140,14 @@ engine_sets::SceneMaps& scene_maps() {
   return maps;
 }
 
-// A set posed as its scene poses it, turned a few steps about every axis from frame to frame,
-// its keys computed from the turned corners as render_frame computes them.
-FrameRun demo_set_run(const engine_sets::SetCase& c) {
+// A set posed as its scene poses it, held still (each sort then starts from keys in order) or
+// turned a few steps about every axis from frame to frame, its keys computed from the corners as
+// render_frame computes them.
+FrameRun demo_set_run(const engine_sets::SetCase& c, bool turning) {
   Engine engine;
   engine_sets::set_up(engine, scene_maps(), c, 1);
-  auto next_frame = [](Engine& e) {
-    for (int k = e.first_object; k <= e.last_object; ++k) {
+  auto next_frame = [turning](Engine& e) {
+    for (int k = e.first_object; k <= e.last_object && turning; ++k) {
       ObjectPose& pose = e.poses[static_cast<std::size_t>(k)];
       pose.angle_x = static_cast<std::uint16_t>((pose.angle_x + 1) & 1023);
       pose.angle_y = static_cast<std::uint16_t>((pose.angle_y + 3) & 1023);
@@ -199,7 +200,10 @@ TEST(FaceSort, BothFormsGiveTheReferencePermutationFrameAfterFrame) {
     }
   }
   for (const engine_sets::SetCase& c : engine_sets::demo_sets)
-    if (c.drawn_by_demo) runs.push_back({c.name, [&c] { return demo_set_run(c); }});
+    if (c.drawn_by_demo)
+      for (const bool turning : {false, true})
+        runs.push_back({std::string(c.name) + (turning ? ", turning" : ", still"),
+                        [&c, turning] { return demo_set_run(c, turning); }});
 
   constexpr int frames = 12;
   for (const Form& form : forms) {
