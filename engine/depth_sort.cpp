@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -298,11 +299,24 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
 // then lies from the first of the pivot's equal keys on, and every key at most the pivot up to
 // the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
 // records are reversed, its keys stay as they are, and the parts that follow are in order too.
+// How many of the n keys in order from keys[0] come before the key (Before: std::less for the
+// keys below it, std::less_equal for those up to it), halving without a branch on the keys.
+template <typename Before>
+int count_before(const std::int16_t* keys, int n, std::int16_t key, Before before) {
+  const std::int16_t* base = keys;
+  while (n > 1) {
+    const int half = n / 2;
+    base = before(base[half], key) ? base + half : base;
+    n -= half;
+  }
+  return static_cast<int>(base - keys) + before(*base, key);
+}
+
 Split partition_in_order(const std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
   const std::int16_t pivot = keys[(l + h) / 2];
-  const auto first = keys.begin() + l, last = keys.begin() + h + 1;
-  const int s = static_cast<int>(std::lower_bound(first, last, pivot) - keys.begin());
-  const int e = static_cast<int>(std::upper_bound(keys.begin() + s, last, pivot) - keys.begin()) - 1;
+  const int n = h - l + 1;
+  const int s = l + count_before(keys.data() + l, n, pivot, std::less<>());
+  const int e = l + count_before(keys.data() + l, n, pivot, std::less_equal<>()) - 1;
   std::reverse(faces.begin() + s, faces.begin() + e + 1);
   // An odd run exchanges its middle with itself, and both scans step over it.
   const int length = e - s + 1;
