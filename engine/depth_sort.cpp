@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -299,24 +298,27 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
 // then lies from the first of the pivot's equal keys on, and every key at most the pivot up to
 // the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
 // records are reversed, its keys stay as they are, and the parts that follow are in order too.
-// How many of the n keys in order from keys[0] come before the key (Before: std::less for the
-// keys below it, std::less_equal for those up to it), halving without a branch on the keys.
-template <typename Before>
-int count_before(const std::int16_t* keys, int n, std::int16_t key, Before before) {
-  const std::int16_t* base = keys;
+// Where the run of keys equal to the key starts and ends among the n keys in order from
+// keys[0], both found in one halving without a branch on the keys.
+struct Run {
+  int first, last;
+};
+
+Run equal_run(const std::int16_t* keys, int n, std::int16_t key) {
+  // below ends on the last key under the key, up_to on the last key not over it (or on keys[0]).
+  const std::int16_t *below = keys, *up_to = keys;
   while (n > 1) {
     const int half = n / 2;
-    base = before(base[half], key) ? base + half : base;
+    below = below[half] < key ? below + half : below;
+    up_to = up_to[half] <= key ? up_to + half : up_to;
     n -= half;
   }
-  return static_cast<int>(base - keys) + before(*base, key);
+  return {static_cast<int>(below - keys) + (*below < key), static_cast<int>(up_to - keys) + (*up_to <= key) - 1};
 }
 
 Split partition_in_order(const std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
-  const std::int16_t pivot = keys[(l + h) / 2];
-  const int n = h - l + 1;
-  const int s = l + count_before(keys.data() + l, n, pivot, std::less<>());
-  const int e = l + count_before(keys.data() + l, n, pivot, std::less_equal<>()) - 1;
+  const Run run = equal_run(keys.data() + l, h - l + 1, keys[(l + h) / 2]);
+  const int s = l + run.first, e = l + run.last;
   std::reverse(faces.begin() + s, faces.begin() + e + 1);
   // An odd run exchanges its middle with itself, and both scans step over it.
   const int length = e - s + 1;
