@@ -294,10 +294,6 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
   return {l + std::min(a, last_right + stepped_over), l + std::max(b, last_left - stepped_over)};
 }
 
-// A partition of positions l..h whose keys are already in order. Every key at least the pivot
-// then lies from the first of the pivot's equal keys on, and every key at most the pivot up to
-// the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
-// records are reversed, its keys stay as they are, and the parts that follow are in order too.
 // Where the run of keys equal to the key starts and ends among the n keys in order from
 // keys[0], both found in one halving without a branch on the keys.
 struct Run {
@@ -316,6 +312,10 @@ Run equal_run(const std::int16_t* keys, int n, std::int16_t key) {
   return {static_cast<int>(below - keys) + (*below < key), static_cast<int>(up_to - keys) + (*up_to <= key) - 1};
 }
 
+// A partition of positions l..h whose keys are already in order. Every key at least the pivot
+// then lies from the first of the pivot's equal keys on, and every key at most the pivot up to
+// the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
+// records are reversed, its keys stay as they are, and the parts that follow are in order too.
 Split partition_in_order(const std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
   const Run run = equal_run(keys.data() + l, h - l + 1, keys[(l + h) / 2]);
   const int s = l + run.first, e = l + run.last;
@@ -335,6 +335,8 @@ void sort_faces(Engine& engine, int lo, int hi) {
   const std::size_t words = static_cast<std::size_t>(hi - lo + 1) / 64 + 2;
   if (marks.size() < 2 * words) marks.resize(2 * words);
   const Marks part_marks{marks.data(), marks.data() + words};
+  // As in the plain form, parts come from a stack; each knows whether its keys are in order,
+  // which a part in order passes on to its own parts (its keys do not move).
   auto& pending = engine.sort_parts;
   pending.clear();
   auto add_part = [&](int l, int h, bool in_order) {
