@@ -70,6 +70,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 bench: build
 	@$(BUILD)/bench/zephyra_bench
 	@$(BUILD)/bench/zephyra_frame_table $(BENCH_THREADS)
+	@$(BUILD)/bench/zephyra_sort_table
 	@scripts/bench-program.sh $(BUILD)
 
 # The same suite built with the address and undefined-behaviour sanitizers.

@@ -74,6 +74,13 @@ PublishedGeometry geometry_for_choice(int choice);
 // Room for the face records of object 7, the largest range the scenes save.
 inline constexpr std::size_t face_save_capacity = 914;
 
+// A part of the depth sort still to be sorted: positions lo..hi, and whether their keys are
+// already in order (the sort then finds its way through them without comparing every key).
+struct SortPart {
+  int lo, hi;
+  bool in_order;
+};
+
 struct Engine {
   explicit Engine(Mesh store = built_in_mesh());
 
@@ -102,6 +109,8 @@ struct Engine {
 
   std::array<FaceRecord, face_save_capacity> face_save_area{};
   std::vector<std::pair<int, int>> sort_stack;  // kept to spare an allocation per frame
+  std::vector<SortPart> sort_parts;               // sort_faces' own stack, kept likewise
+  std::vector<std::uint64_t> sort_marks;          // its key marks, kept likewise
   std::vector<std::uint16_t> front_faces;        // this frame's faces to draw: facing us, not wholly off screen
   std::vector<TrianglePlan> face_plans;          // theirs, when the frame is drawn in parts
 

@@ -3,6 +3,7 @@
 // for, then hand the frame to the display.
 #pragma once
 
+#include "engine/depth_sort.h"
 #include "engine/engine.h"
 
 namespace engine {
@@ -19,9 +20,6 @@ class FrameEnd {
 
 // depth_keys[i] = (sum of the three corners' depths) >> 2 for every selected face position.
 void compute_depth_keys(Engine& engine);
-// Quicksort of face positions lo..hi in ascending key order, moving records with their keys. It
-// starts from whatever order the last frame left, and equal keys are exchanged too.
-void sort_faces(Engine& engine, int lo, int hi);
 // Farthest first; faces whose corners run counter-clockwise on screen are skipped.
 void draw_faces(Engine& engine);
 // Render modes 1..5; any other mode does nothing at all, not even present the frame.
