@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/archive/crc16.h"
 
@@ -56,17 +57,19 @@ std::uint16_t StreamInput::finish_crc() {
 
 namespace {
 
-// The codes that follow a long copy's low byte, decoded from the next bits at once: a table
-// lookup costs less than the branches of reading them one by one, which mispredict on every
-// picture. Bits are taken lowest first, as the control words hold them.
+// A copy's codes after its low byte, decoded from the next bits at once: a table lookup costs
+// less than the branches of reading them one by one, which mispredict on every picture. Bits are
+// taken lowest first, as the control words hold them.
 struct DistanceCode {
-  std::uint32_t base;  // the distance is base minus the low byte
-  std::uint8_t bits;   // 2, 3, 5, 7 or 8
+  std::uint32_t base;       // the distance is base minus the low byte
+  std::uint16_t lengths;    // where its length codes start in length_codes: a pair's take no bits
+  std::uint8_t bits;        // with the kind bit: 2 or 5 for a pair, 3, 4, 6, 8 or 9 for a long copy
+  bool may_be_marker;       // a pair of distance 256 minus 0xFF: the low byte 0xFF makes it a marker
 };
 struct LengthCode {
-  std::uint16_t length;  // 3..16, or 17 to which the byte after the codes is added
-  std::uint8_t bits;     // 1..9
-  bool byte_follows;
+  std::uint16_t length;  // 2 for a pair; 3..16, or 17 to which the byte after the codes is added
+  std::uint8_t bits;     // 0 for a pair, 1..9
+  std::uint8_t byte_follows;  // 0 or 1
 };
 
 // Distance of a long copy from its high part: 1..512, 513..1024, ..., 4097..8192 as the code
@@ -106,28 +109,43 @@ struct IndexBits {
   constexpr unsigned operator()() { return (index >> taken++) & 1; }
 };
 
-constexpr std::array<DistanceCode, 256> make_distance_codes() {
-  std::array<DistanceCode, 256> codes{};
+// Indexed by the kind bit and the eight bits after the low byte.
+constexpr std::array<DistanceCode, 512> make_distance_codes() {
+  std::array<DistanceCode, 512> codes{};
   for (unsigned index = 0; index < codes.size(); ++index) {
     IndexBits bits{index};
-    codes[index].base = long_distance_base(bits);
-    codes[index].bits = bits.taken;
+    DistanceCode& code = codes[index];
+    if (bits() == 1) {
+      code.base = long_distance_base(bits);
+      code.lengths = 512;
+    } else if (bits() == 0) {
+      code.base = 256;
+      code.may_be_marker = true;
+    } else {
+      unsigned high = 0;
+      for (int i = 0; i < 3; ++i) high = (high << 1) | bits();
+      code.base = (9 - high) * 256;
+    }
+    code.bits = bits.taken;
   }
   return codes;
 }
 
-constexpr std::array<LengthCode, 512> make_length_codes() {
-  std::array<LengthCode, 512> codes{};
-  for (unsigned index = 0; index < codes.size(); ++index) {
+// A pair's 512 entries (all alike, so that looking one up needs no test of the kind), then a
+// long copy's, indexed by the nine bits after its distance code.
+constexpr std::array<LengthCode, 1024> make_length_codes() {
+  std::array<LengthCode, 1024> codes{};
+  for (unsigned index = 0; index < 512; ++index) {
+    codes[index] = {2, 0, 0};
     IndexBits bits{index};
     const unsigned length = long_length_code(bits);
-    codes[index] = {static_cast<std::uint16_t>(length == 0 ? 17 : length), bits.taken, length == 0};
+    codes[512 + index] = {static_cast<std::uint16_t>(length == 0 ? 17 : length), bits.taken, length == 0};
   }
   return codes;
 }
 
-constexpr std::array<DistanceCode, 256> distance_codes = make_distance_codes();
-constexpr std::array<LengthCode, 512> length_codes = make_length_codes();
+constexpr std::array<DistanceCode, 512> distance_codes = make_distance_codes();
+constexpr std::array<LengthCode, 1024> length_codes = make_length_codes();
 
 // Copies `length` bytes from `distance` back to `to`, where the output has room for length + 16:
 // whole chunks are moved, and the bytes past the copy are written again by what follows.
@@ -150,162 +168,50 @@ inline void copy_match(std::uint8_t* to, std::uint32_t distance, std::uint32_t l
   for (; i < length; i += 8) std::memcpy(to + i, from + i, 8);
 }
 
-}  // namespace
-
-// The cursors and the control word live in locals, not behind pointers: every byte stored to
-// the output may alias anything a pointer reaches and would force them back to memory.
-UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes) {
-  const std::uint8_t* at = input.cursor();
-  const std::uint8_t* end = input.limit();
-  bool ran_out = false;  // a byte was asked for past the end, or the file could not be read
-
-  auto top_up = [&] {
-    if (!input.top_up(at)) ran_out = true;
-    at = input.cursor();
-    end = input.limit();
-  };
-  auto next_byte = [&]() -> unsigned {
-    if (at == end) {
-      top_up();
-      if (at == end) {
-        ran_out = true;
-        return 0;
-      }
-    }
-    return *at++;
-  };
-
-  // Control bits: 16-bit words, lowest bit first. The next word is taken as soon as the last bit
-  // of the current one has been, before any data byte that follows; a stream may stop right after
-  // the bit that ends it, so a word missing at the very end reads as zero bits, and only a byte
-  // asked for past the end makes the stream short. `word` holds the `left` bits not yet taken,
-  // zeros above them.
-  unsigned word = 0;
-  int left = 0;
-  // Taken once in sixteen bits, and out of line, so that `bit` stays small enough to be inlined
-  // wherever a code reads one: called, it would cost more than the rest of the decoding.
-  auto take_word = [&]() __attribute__((noinline)) {
-    left = 16;
-    if (at == end && input.all_read()) {
-      word = 0;
-      return;
-    }
-    word = next_byte();
-    word |= next_byte() << 8;
-    if (input.used(at) >= input_refill_mark) top_up();
-  };
-  auto bit = [&]() __attribute__((always_inline)) -> unsigned {
-    const unsigned value = word & 1;
-    word >>= 1;
-    if (--left == 0) take_word();
-    return value;
-  };
-
-  // Output: bounds first, then the bytes. Checked in this order, a stream that is wrong both ways
-  // reports the copy from before the start.
-  std::uint32_t produced = 0;
-  auto copy = [&](std::uint32_t distance, std::uint32_t length) -> UnpackStatus {
+// Output: bounds first, then the bytes. Checked in this order, a stream that is wrong both ways
+// reports the copy from before the start.
+inline UnpackStatus copy_within(std::uint8_t* out, std::uint32_t out_bytes, std::uint32_t& produced,
+                                std::uint32_t distance, std::uint32_t length) {
+  const std::uint32_t room = out_bytes - produced;
+  std::uint8_t* to = out + produced;
+  // One test for the usual copy: inside the output, with room for whole chunks past its end.
+  if ((distance <= produced) & (length + 16 <= room)) {
+    copy_match(to, distance, length);
+  } else {
     if (distance > produced) return UnpackStatus::copies_before_start;
-    const std::uint32_t room = out_bytes - produced;
     if (length > room) return UnpackStatus::writes_past_end;
-    std::uint8_t* to = out + produced;
-    if (room - length >= 16) {
-      copy_match(to, distance, length);
-    } else {
-      // Near the output's end: each byte may be one this copy has just written.
-      const std::uint8_t* from = to - distance;
-      for (std::uint32_t i = 0; i < length; ++i) to[i] = from[i];
-    }
-    produced += length;
-    return UnpackStatus::ok;
-  };
+    // Near the output's end: each byte may be one this copy has just written.
+    const std::uint8_t* from = to - distance;
+    for (std::uint32_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+  produced += length;
+  return UnpackStatus::ok;
+}
 
-  take_word();
-  for (;;) {
-    // Every item takes at least one input byte, so a stream that never ends runs out here.
-    if (ran_out) break;
-    // A row of literals inside the current control word: their bytes lie side by side in the
-    // input, so they go across in one copy. The word's last bit is left to the plain path,
-    // because taking it reads the next word before that literal's byte.
-    const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
-    const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
-    if (fits != 0) {
-      // At most 15 bytes: one fixed-size move where both sides have room for 16 is cheaper than
-      // a call to copy the exact count (the bytes past `fits` are written again later).
-      if (end - at >= 16 && out_bytes - produced >= 16)
-        std::memcpy(out + produced, at, 16);
-      else
-        std::memcpy(out + produced, at, fits);
-      at += fits;
-      produced += static_cast<std::uint32_t>(fits);
-      word >>= fits;
-      left -= static_cast<int>(fits);
-    }
-    // A copy whose item and kind bits leave at least one bit in the word: its low byte comes
-    // next in the input, and the word after it holds the rest of the code if this one runs out,
-    // since no other byte can come between them. So the code is read from up to 17 bits at once
-    // (the rest of this word, then the next), which covers the longest.
-    if (left >= 3 && (word & 1) == 0 && end - at >= 4) {
-      const unsigned low_byte = at[0];
-      const unsigned next_word = at[1] | (at[2] << 8);
-      const std::uint32_t ahead = (word >> 2) | (next_word << (left - 2));
-      int code_bits = 0;  // after the item and kind bits
-      std::uint32_t distance = 0;
-      std::uint32_t length = 2;
-      bool byte_follows = false;
-      bool marker = false, end_code = false;
-      if ((word & 2) == 0) {
-        if ((ahead & 1) == 0) {
-          if (low_byte == 0xFF) {
-            code_bits = 2;
-            marker = (ahead & 2) != 0;  // a marker with no output
-            end_code = !marker;
-          } else {
-            code_bits = 1;
-            distance = 256 - low_byte;
-          }
-        } else {
-          // Three bits taken most significant first: the word holds them the other way round.
-          const unsigned high = ((ahead >> 3) & 1) | ((ahead >> 1) & 2) | ((ahead << 1) & 4);
-          code_bits = 4;
-          distance = (9 - high) * 256 - low_byte;
-        }
-      } else {
-        const DistanceCode d = distance_codes[ahead & 0xFF];
-        const LengthCode l = length_codes[(ahead >> d.bits) & 0x1FF];
-        code_bits = d.bits + l.bits;
-        distance = d.base - low_byte;
-        length = l.length;
-        byte_follows = l.byte_follows;
-      }
-      const int taken = 2 + code_bits;
-      // Taking the whole next word too would need the one after it: the plain path reads that.
-      if (taken - left < 16) {
-        at += 1;
-        if (taken < left) {
-          word >>= taken;
-          left -= taken;
-        } else {
-          word = next_word >> (taken - left);
-          left = 16 - (taken - left);
-          at += 2;
-          if (input.used(at) >= input_refill_mark) top_up();
-        }
-        if (byte_follows) length += *at++;  // in the buffer still, even once topped up
-        if (ran_out) break;
-        if (end_code) break;
-        if (marker) continue;
-        const UnpackStatus status = copy(distance, length);
-        if (status != UnpackStatus::ok) return status;
-        continue;
-      }
-    }
+// The stream read one bit at a time: every code at every place in a control word, and the
+// buffer's end. The fast loop in unpack_stream hands an item over to it wherever the item's bits
+// and bytes are not all at hand.
+//
+// Control bits: 16-bit words, lowest bit first. The next word is taken as soon as the last bit
+// of the current one has been, before any data byte that follows; a stream may stop right after
+// the bit that ends it, so a word missing at the very end reads as zero bits, and only a byte
+// asked for past the end makes the stream short.
+class PlainDecoder {
+ public:
+  PlainDecoder(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes)
+      : at(input.cursor()), end(input.limit()), input_(input), out_(out), out_bytes_(out_bytes) {
+    take_word();
+  }
+
+  // Decodes one item; the final status once the stream is over (the end code, a damaged code or
+  // the input running out), nothing while it goes on.
+  std::optional<UnpackStatus> item() {
     if (bit() == 1) {
       const unsigned literal = next_byte();
-      if (ran_out) break;
-      if (produced == out_bytes) return UnpackStatus::writes_past_end;
-      out[produced++] = static_cast<std::uint8_t>(literal);
-      continue;
+      if (ran_out) return finish();
+      if (produced == out_bytes_) return UnpackStatus::writes_past_end;
+      out_[produced++] = static_cast<std::uint8_t>(literal);
+      return std::nullopt;
     }
     const unsigned long_copy = bit();
     const unsigned low_byte = next_byte();
@@ -314,8 +220,9 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     if (long_copy == 0) {
       if (bit() == 0) {
         if (low_byte == 0xFF) {
-          if (bit() == 1) continue;  // a marker with no output
-          break;                     // the end code
+          const bool marker = bit() == 1;  // a marker with no output, or the end code
+          if (marker && !ran_out) return std::nullopt;
+          return finish();
         }
         distance = 256 - low_byte;
       } else {
@@ -324,18 +231,163 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
         distance = (9 - high) * 256 - low_byte;
       }
     } else {
-      distance = long_distance_base(bit) - low_byte;
-      length = long_length_code(bit);
+      auto one_bit = [this] { return bit(); };
+      distance = long_distance_base(one_bit) - low_byte;
+      length = long_length_code(one_bit);
       if (length == 0) length = next_byte() + 17;
     }
-    if (ran_out) break;
-    const UnpackStatus status = copy(distance, length);
+    if (ran_out) return finish();
+    const UnpackStatus status = copy_within(out_, out_bytes_, produced, distance, length);
     if (status != UnpackStatus::ok) return status;
+    return std::nullopt;
   }
-  input.top_up(at);  // hands the cursor back for the CRC of the rest
-  if (ran_out) input.fail(UnpackStatus::input_ends_early);
-  if (input.failed()) return input.status();
-  return produced == out_bytes ? UnpackStatus::ok : UnpackStatus::ends_short;
+
+  // Hands the cursor back for the CRC of the rest, and says how the stream ended.
+  UnpackStatus finish() {
+    input_.top_up(at);
+    if (ran_out) input_.fail(UnpackStatus::input_ends_early);
+    if (input_.failed()) return input_.status();
+    return produced == out_bytes_ ? UnpackStatus::ok : UnpackStatus::ends_short;
+  }
+
+  // The buffer is topped up once a control word has been taken with input_refill_mark bytes of
+  // it used, or when a byte is wanted and none is left.
+  void top_up() {
+    if (!input_.top_up(at)) ran_out = true;
+    at = input_.cursor();
+    end = input_.limit();
+  }
+
+  // The state the fast loop takes over between items. `word` holds the `left` bits not yet
+  // taken, zeros above them.
+  const std::uint8_t* at;
+  const std::uint8_t* end;
+  unsigned word = 0;
+  int left = 0;
+  std::uint32_t produced = 0;
+  bool ran_out = false;  // a byte was asked for past the end, or the file could not be read
+
+ private:
+  unsigned next_byte() {
+    if (at == end) {
+      top_up();
+      if (at == end) {
+        ran_out = true;
+        return 0;
+      }
+    }
+    return *at++;
+  }
+  void take_word() {
+    left = 16;
+    if (at == end && input_.all_read()) {
+      word = 0;
+      return;
+    }
+    word = next_byte();
+    word |= next_byte() << 8;
+    if (input_.used(at) >= input_refill_mark) top_up();
+  }
+  unsigned bit() {
+    const unsigned value = word & 1;
+    word >>= 1;
+    if (--left == 0) take_word();
+    return value;
+  }
+
+  StreamInput& input_;
+  std::uint8_t* out_;
+  std::uint32_t out_bytes_;
+};
+
+}  // namespace
+
+// The fast loop keeps its cursors, the control word and the output count in locals of its own,
+// whose address is never taken: every byte stored to the output may alias anything a pointer
+// reaches, and would force them back to memory. It hands them to the plain decoder and takes
+// them back around each item it leaves to it.
+UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes) {
+  PlainDecoder plain(input, out, out_bytes);
+  const std::uint8_t* at = plain.at;
+  const std::uint8_t* end = plain.end;
+  unsigned word = plain.word;
+  int left = plain.left;
+  std::uint32_t produced = 0;
+  if (plain.ran_out) return plain.finish();
+
+  for (;;) {
+    if ((word & 1) != 0) {
+      // A row of literals inside the current control word: their bytes lie side by side in the
+      // input, so they go across in one copy. The word's last bit is left to the plain path,
+      // because taking it reads the next word before that literal's byte.
+      const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
+      const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
+      if (fits != 0) {
+        // At most 15 bytes: one fixed-size move where both sides have room for 16 is cheaper than
+        // a call to copy the exact count (the bytes past `fits` are written again later).
+        if (end - at >= 16 && out_bytes - produced >= 16)
+          std::memcpy(out + produced, at, 16);
+        else
+          std::memcpy(out + produced, at, fits);
+        at += fits;
+        produced += static_cast<std::uint32_t>(fits);
+        word >>= fits;
+        left -= static_cast<int>(fits);
+      }
+    }
+    // A copy whose item and kind bits leave at least one bit in the word: its low byte comes
+    // next in the input, and the word after it holds the rest of the code if this one runs out,
+    // since no other byte can come between them. So the code is read from the rest of this word
+    // and the next at once (at least 18 bits from the kind bit, which covers the longest).
+    if (left >= 3 && (word & 1) == 0 && end - at >= 4) {
+      const unsigned low_byte = at[0];
+      const unsigned next_word = at[1] | (at[2] << 8);
+      // The rest of this word with the next one above it: left + 16 bits.
+      const std::uint32_t both = word | (next_word << left);
+      const std::uint32_t ahead = both >> 1;  // from the kind bit on
+      const DistanceCode d = distance_codes[ahead & 0x1FF];
+      const LengthCode l = length_codes[d.lengths + ((ahead >> d.bits) & 0x1FF)];
+      const int taken = 1 + d.bits + l.bits;
+      // Markers and the end code are left to the plain path, and so is a code that uses up the
+      // next word too, which would need the one after it.
+      if (!(d.may_be_marker && low_byte == 0xFF) && taken - left < 16) {
+        // Without branches: whether a code runs into the next word is as good as random.
+        const int takes_next_word = taken >= left;
+        left += 16 * takes_next_word - taken;
+        word = (both >> taken) & ((1u << left) - 1);
+        at += 1 + 2 * takes_next_word;
+        if ((takes_next_word != 0) & (input.used(at) >= input_refill_mark)) {
+          plain.at = at;
+          plain.top_up();
+          at = plain.at;
+          end = plain.end;
+        }
+        // The byte after the codes is in the buffer still, even once topped up; read whether
+        // it is wanted or not, it costs less than a test.
+        const std::uint32_t length = l.length + (at[0] & (0u - l.byte_follows));
+        at += l.byte_follows;
+        if (plain.ran_out) {
+          plain.at = at;
+          plain.produced = produced;
+          return plain.finish();
+        }
+        const UnpackStatus status = copy_within(out, out_bytes, produced, d.base - low_byte, length);
+        if (status != UnpackStatus::ok) return status;
+        continue;
+      }
+    }
+    plain.at = at;
+    plain.end = end;
+    plain.word = word;
+    plain.left = left;
+    plain.produced = produced;
+    if (const std::optional<UnpackStatus> done = plain.item()) return *done;
+    at = plain.at;
+    end = plain.end;
+    word = plain.word;
+    left = plain.left;
+    produced = plain.produced;
+  }
 }
 
 UnpackStatus unpack_buffer(const std::uint8_t* stream, std::size_t stream_bytes, std::uint8_t* out,
