@@ -335,13 +335,17 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
         left -= static_cast<int>(fits);
       }
     }
-    // A copy whose item and kind bits leave at least one bit in the word: its low byte comes
-    // next in the input, and the word after it holds the rest of the code if this one runs out,
-    // since no other byte can come between them. So the code is read from the rest of this word
-    // and the next at once (at least 18 bits from the kind bit, which covers the longest).
-    if (left >= 3 && (word & 1) == 0 && end - at >= 4) {
-      const unsigned low_byte = at[0];
-      const unsigned next_word = at[1] | (at[2] << 8);
+    // A copy: its low byte comes right after the kind bit, and if the code runs out of this word,
+    // the next word comes right after its last bit. So all a copy's bits lie in the rest of this
+    // word and the next: those are read at once (at least 17 bits, enough for all but the longest
+    // codes), and so are the low byte and the byte a long length may take, all four bytes in
+    // reach. When the item or the kind bit is the word's last, the next word comes before the
+    // low byte, else after it.
+    if ((word & 1) == 0 && end - at >= 4) {
+      const int word_first = left <= 2;
+      const unsigned low_byte = at[2 * word_first];
+      const std::uint8_t* next = at + 1 - word_first;
+      const unsigned next_word = next[0] | (next[1] << 8);
       // The rest of this word with the next one above it: left + 16 bits.
       const std::uint32_t both = word | (next_word << left);
       const std::uint32_t ahead = both >> 1;  // from the kind bit on
@@ -356,10 +360,11 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
         left += 16 * takes_next_word - taken;
         word = (both >> taken) & ((1u << left) - 1);
         at += 1 + 2 * takes_next_word;
-        if ((takes_next_word != 0) & (input.used(at) >= input_refill_mark)) {
-          plain.at = at;
+        // Topped up where the plain path does, right behind the word; the low byte may follow.
+        if ((takes_next_word != 0) & (input.used(next + 2) >= input_refill_mark)) {
+          plain.at = next + 2;
           plain.top_up();
-          at = plain.at;
+          at = plain.at + word_first;
           end = plain.end;
         }
         // The byte after the codes is in the buffer still, even once topped up; read whether
