@@ -154,7 +154,9 @@ constexpr std::array<LengthCode, 1024> length_codes = make_length_codes();
 inline void copy_match(std::uint8_t* to, std::uint32_t distance, std::uint32_t length) {
   const std::uint8_t* from = to - distance;
   if (distance >= 16) {
-    for (std::uint32_t i = 0; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+    // Most copies are 16 bytes or shorter: one move, then the loop only for longer ones.
+    std::memcpy(to, from, 16);
+    for (std::uint32_t i = 16; i < length; i += 16) std::memcpy(to + i, from + i, 16);
     return;
   }
   std::uint32_t i = 0;
@@ -316,24 +318,25 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
   if (plain.ran_out) return plain.finish();
 
   for (;;) {
-    if ((word & 1) != 0) {
-      // A row of literals inside the current control word: their bytes lie side by side in the
-      // input, so they go across in one copy. The word's last bit is left to the plain path,
-      // because taking it reads the next word before that literal's byte.
+    // A row of literals inside the current control word: their bytes lie side by side in the
+    // input, so they go across in one copy. The word's last bit is left to the plain path,
+    // because taking it reads the next word before that literal's byte. Where both sides have
+    // room for 16 bytes the row is moved whether it is empty or not: at most 15 bytes, one
+    // fixed-size move costs less than a call to copy the exact count, and less than a test of the
+    // item bit, which mispredicts (the bytes past the row are written again later).
+    {
       const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
-      const std::size_t fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
-      if (fits != 0) {
-        // At most 15 bytes: one fixed-size move where both sides have room for 16 is cheaper than
-        // a call to copy the exact count (the bytes past `fits` are written again later).
-        if (end - at >= 16 && out_bytes - produced >= 16)
-          std::memcpy(out + produced, at, 16);
-        else
-          std::memcpy(out + produced, at, fits);
-        at += fits;
-        produced += static_cast<std::uint32_t>(fits);
-        word >>= fits;
-        left -= static_cast<int>(fits);
+      std::size_t fits = row;
+      if (end - at >= 16 && out_bytes - produced >= 16) {
+        std::memcpy(out + produced, at, 16);
+      } else {
+        fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
+        std::memcpy(out + produced, at, fits);
       }
+      at += fits;
+      produced += static_cast<std::uint32_t>(fits);
+      word >>= fits;
+      left -= static_cast<int>(fits);
     }
     // A copy: its low byte comes right after the kind bit, and if the code runs out of this word,
     // the next word comes right after its last bit. So all a copy's bits lie in the rest of this
