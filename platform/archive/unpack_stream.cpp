@@ -147,6 +147,35 @@ constexpr std::array<LengthCode, 1024> make_length_codes() {
 constexpr std::array<DistanceCode, 512> distance_codes = make_distance_codes();
 constexpr std::array<LengthCode, 1024> length_codes = make_length_codes();
 
+// Both codes of a copy in one lookup, for the codes of at most twelve bits from the kind bit
+// (nearly all of a picture's): the second lookup, which waits on the first, is then left out.
+// Packed into 32 bits so that the table takes 16 KB; longer codes read 0 bits here.
+struct CopyCode {
+  std::uint32_t packed;
+  std::uint32_t base() const { return (packed & 0x1FF) << 8; }  // the distance is base minus the low byte
+  std::uint32_t length() const { return (packed >> 9) & 0x1F; }  // 17: the byte after the codes is added
+  std::uint32_t bits() const { return (packed >> 14) & 0x1F; }   // from the kind bit on; 0: longer code
+  std::uint32_t byte_follows() const { return (packed >> 19) & 1; }
+  bool may_be_marker() const { return ((packed >> 20) & 1) != 0; }
+  static constexpr CopyCode of(DistanceCode d, LengthCode l) {
+    return {(d.base >> 8) | (std::uint32_t{l.length} << 9) | (std::uint32_t(d.bits + l.bits) << 14) |
+            (std::uint32_t{l.byte_follows} << 19) | (std::uint32_t{d.may_be_marker} << 20)};
+  }
+};
+constexpr unsigned copy_code_bits = 12;
+
+constexpr std::array<CopyCode, 1u << copy_code_bits> make_copy_codes() {
+  std::array<CopyCode, 1u << copy_code_bits> codes{};
+  for (unsigned index = 0; index < codes.size(); ++index) {
+    const DistanceCode d = distance_codes[index & 0x1FF];
+    const LengthCode l = length_codes[d.lengths + ((index >> d.bits) & 0x1FF)];
+    if (d.bits + l.bits <= copy_code_bits) codes[index] = CopyCode::of(d, l);
+  }
+  return codes;
+}
+
+constexpr std::array<CopyCode, 1u << copy_code_bits> copy_codes = make_copy_codes();
+
 // Copies `length` bytes from `distance` back to `to`, where the output has room for length + 16:
 // whole chunks are moved, and the bytes past the copy are written again by what follows.
 // Each chunk reads only bytes already in place, because a copy may overlap itself (distance 1
@@ -345,19 +374,25 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
     // reach. When the item or the kind bit is the word's last, the next word comes before the
     // low byte, else after it.
     if ((word & 1) == 0 && end - at >= 4) {
+      // The four bytes at once, picked from without waiting on `left`.
+      const std::uint32_t four = at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t{at[3]} << 24);
       const int word_first = left <= 2;
-      const unsigned low_byte = at[2 * word_first];
+      const unsigned low_byte = (four >> (16 * word_first)) & 0xFF;
+      const unsigned next_word = (four >> (8 - 8 * word_first)) & 0xFFFF;
       const std::uint8_t* next = at + 1 - word_first;
-      const unsigned next_word = next[0] | (next[1] << 8);
       // The rest of this word with the next one above it: left + 16 bits.
       const std::uint32_t both = word | (next_word << left);
       const std::uint32_t ahead = both >> 1;  // from the kind bit on
-      const DistanceCode d = distance_codes[ahead & 0x1FF];
-      const LengthCode l = length_codes[d.lengths + ((ahead >> d.bits) & 0x1FF)];
-      const int taken = 1 + d.bits + l.bits;
+      CopyCode c = copy_codes[ahead & ((1u << copy_code_bits) - 1)];
+      if (c.bits() == 0) {
+        const DistanceCode d = distance_codes[ahead & 0x1FF];
+        c = CopyCode::of(d, length_codes[d.lengths + ((ahead >> d.bits) & 0x1FF)]);
+      }
+      const int taken = 1 + static_cast<int>(c.bits());
       // Markers and the end code are left to the plain path, and so is a code that uses up the
       // next word too, which would need the one after it.
-      if (!(d.may_be_marker && low_byte == 0xFF) && taken - left < 16) {
+      // (Tested together: a pair that may be a marker is as good as random.)
+      if (!((c.may_be_marker() & (low_byte == 0xFF)) | (taken - left >= 16))) {
         // Without branches: whether a code runs into the next word is as good as random.
         const int takes_next_word = taken >= left;
         left += 16 * takes_next_word - taken;
@@ -372,14 +407,14 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
         }
         // The byte after the codes is in the buffer still, even once topped up; read whether
         // it is wanted or not, it costs less than a test.
-        const std::uint32_t length = l.length + (at[0] & (0u - l.byte_follows));
-        at += l.byte_follows;
+        const std::uint32_t length = c.length() + (at[0] & (0u - c.byte_follows()));
+        at += c.byte_follows();
         if (plain.ran_out) {
           plain.at = at;
           plain.produced = produced;
           return plain.finish();
         }
-        const UnpackStatus status = copy_within(out, out_bytes, produced, d.base - low_byte, length);
+        const UnpackStatus status = copy_within(out, out_bytes, produced, c.base() - low_byte, length);
         if (status != UnpackStatus::ok) return status;
         continue;
       }
