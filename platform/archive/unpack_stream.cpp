@@ -149,16 +149,18 @@ constexpr std::array<LengthCode, 1024> length_codes = make_length_codes();
 
 // Both codes of a copy in one lookup, for the codes of at most twelve bits from the kind bit
 // (nearly all of a picture's): the second lookup, which waits on the first, is then left out.
-// Packed into 32 bits so that the table takes 16 KB; longer codes read 0 bits here.
+// Packed into 32 bits so that the table takes 16 KB, the bit count lowest: the next item waits
+// on it. Longer codes read 0 bits here.
 struct CopyCode {
   std::uint32_t packed;
-  std::uint32_t base() const { return (packed & 0x1FF) << 8; }  // the distance is base minus the low byte
-  std::uint32_t length() const { return (packed >> 9) & 0x1F; }  // 17: the byte after the codes is added
-  std::uint32_t bits() const { return (packed >> 14) & 0x1F; }   // from the kind bit on; 0: longer code
+  // With the item bit: 3 to 19; 0 for a code longer than the table's index.
+  int bits() const { return static_cast<int>(packed & 0x1F); }
+  std::uint32_t base() const { return ((packed >> 5) & 0x1FF) << 8; }  // the distance is base minus the low byte
+  std::uint32_t length() const { return (packed >> 14) & 0x1F; }  // 17: the byte after the codes is added
   std::uint32_t byte_follows() const { return (packed >> 19) & 1; }
   bool may_be_marker() const { return ((packed >> 20) & 1) != 0; }
   static constexpr CopyCode of(DistanceCode d, LengthCode l) {
-    return {(d.base >> 8) | (std::uint32_t{l.length} << 9) | (std::uint32_t(d.bits + l.bits) << 14) |
+    return {std::uint32_t(1 + d.bits + l.bits) | (d.base >> 8 << 5) | (std::uint32_t{l.length} << 14) |
             (std::uint32_t{l.byte_follows} << 19) | (std::uint32_t{d.may_be_marker} << 20)};
   }
 };
@@ -388,15 +390,17 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
         const DistanceCode d = distance_codes[ahead & 0x1FF];
         c = CopyCode::of(d, length_codes[d.lengths + ((ahead >> d.bits) & 0x1FF)]);
       }
-      const int taken = 1 + static_cast<int>(c.bits());
+      const int taken = c.bits();
       // Markers and the end code are left to the plain path, and so is a code that uses up the
       // next word too, which would need the one after it.
       // (Tested together: a pair that may be a marker is as good as random.)
       if (!((c.may_be_marker() & (low_byte == 0xFF)) | (taken - left >= 16))) {
-        // Without branches: whether a code runs into the next word is as good as random.
+        // Without branches: whether a code runs into the next word is as good as random. If it
+        // does, the word's own bits are all shifted out and the next word's rest comes in; if not,
+        // the next word is shifted by 17 or more and leaves nothing.
         const int takes_next_word = taken >= left;
-        left += 16 * takes_next_word - taken;
-        word = (both >> taken) & ((1u << left) - 1);
+        word = (word >> taken) | (next_word >> ((taken - left) & 31));
+        left = ((left - taken - 1) & 15) + 1;
         at += 1 + 2 * takes_next_word;
         // Topped up where the plain path does, right behind the word; the low byte may follow.
         if ((takes_next_word != 0) & (input.used(next + 2) >= input_refill_mark)) {
