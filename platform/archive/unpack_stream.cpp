@@ -149,19 +149,17 @@ constexpr std::array<LengthCode, 1024> length_codes = make_length_codes();
 
 // Both codes of a copy in one lookup, for the codes of at most twelve bits from the kind bit
 // (nearly all of a picture's): the second lookup, which waits on the first, is then left out.
-// Packed into 32 bits so that the table takes 16 KB, the bit count lowest: the next item waits
-// on it. Longer codes read 0 bits here.
+// Four bytes an entry, so that the table takes 16 KB and each field is one load.
 struct CopyCode {
-  std::uint32_t packed;
-  // With the item bit: 3 to 19; 0 for a code longer than the table's index.
-  int bits() const { return static_cast<int>(packed & 0x1F); }
-  std::uint32_t base() const { return ((packed >> 5) & 0x1FF) << 8; }  // the distance is base minus the low byte
-  std::uint32_t length() const { return (packed >> 14) & 0x1F; }  // 17: the byte after the codes is added
-  std::uint32_t byte_follows() const { return (packed >> 19) & 1; }
-  bool may_be_marker() const { return ((packed >> 20) & 1) != 0; }
+  std::uint8_t bits;    // with the item bit: 3 to 19; 0 for a code longer than the table's index
+  std::uint8_t length;  // 17: the byte after the codes is added
+  std::uint8_t flags;   // byte_follows, and may_be_marker (a pair whose low byte 0xFF is a marker)
+  std::uint8_t high;    // the distance is (high + 1) * 256 minus the low byte
+  static constexpr std::uint8_t byte_follows = 1, may_be_marker = 2;
   static constexpr CopyCode of(DistanceCode d, LengthCode l) {
-    return {std::uint32_t(1 + d.bits + l.bits) | (d.base >> 8 << 5) | (std::uint32_t{l.length} << 14) |
-            (std::uint32_t{l.byte_follows} << 19) | (std::uint32_t{d.may_be_marker} << 20)};
+    return {static_cast<std::uint8_t>(1 + d.bits + l.bits), static_cast<std::uint8_t>(l.length),
+            static_cast<std::uint8_t>(l.byte_follows * byte_follows + (d.may_be_marker ? may_be_marker : 0)),
+            static_cast<std::uint8_t>((d.base >> 8) - 1)};
   }
 };
 constexpr unsigned copy_code_bits = 12;
@@ -335,10 +333,20 @@ class PlainDecoder {
 
 }  // namespace
 
+// Inside the zone the fast loop needs no test of the buffer's end, of the refill or of the
+// output's end: an item there reads at most 19 bytes from where it starts (a row of 15 literals,
+// moved as 16 bytes, then a copy's low byte, next word and length byte), takes no word that ends
+// at the refill mark, and writes at most 302 bytes (15 literals, then a copy of up to 272 bytes
+// moved in chunks that may reach 15 bytes past it).
+constexpr std::size_t zone_input_bytes = 20;
+constexpr std::size_t zone_refill_bytes = 19;
+constexpr std::uint32_t zone_output_bytes = 304;
+
 // The fast loop keeps its cursors, the control word and the output count in locals of its own,
 // whose address is never taken: every byte stored to the output may alias anything a pointer
-// reaches, and would force them back to memory. It hands them to the plain decoder and takes
-// them back around each item it leaves to it.
+// reaches, and would force them back to memory. Outside the zone, and for the items it cannot
+// take whole (a row of literals up to the word's last bit, markers, the end code, codes that use
+// up the next word), it hands them to the plain decoder and takes them back.
 UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t out_bytes) {
   PlainDecoder plain(input, out, out_bytes);
   const std::uint8_t* at = plain.at;
@@ -348,81 +356,70 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
   std::uint32_t produced = 0;
   if (plain.ran_out) return plain.finish();
 
+  const std::uint32_t zone_produced = out_bytes > zone_output_bytes ? out_bytes - zone_output_bytes : 0;
   for (;;) {
-    // A row of literals inside the current control word: their bytes lie side by side in the
-    // input, so they go across in one copy. The word's last bit is left to the plain path,
-    // because taking it reads the next word before that literal's byte. Where both sides have
-    // room for 16 bytes the row is moved whether it is empty or not: at most 15 bytes, one
-    // fixed-size move costs less than a call to copy the exact count, and less than a test of the
-    // item bit, which mispredicts (the bytes past the row are written again later).
-    {
-      const unsigned row = std::min<unsigned>(static_cast<unsigned>(std::countr_one(word)), static_cast<unsigned>(left - 1));
-      std::size_t fits = row;
-      if (end - at >= 16 && out_bytes - produced >= 16) {
-        std::memcpy(out + produced, at, 16);
-      } else {
-        fits = std::min<std::size_t>({row, static_cast<std::size_t>(end - at), out_bytes - produced});
-        std::memcpy(out + produced, at, fits);
-      }
-      at += fits;
-      produced += static_cast<std::uint32_t>(fits);
-      word >>= fits;
-      left -= static_cast<int>(fits);
-    }
-    // A copy: its low byte comes right after the kind bit, and if the code runs out of this word,
-    // the next word comes right after its last bit. So all a copy's bits lie in the rest of this
-    // word and the next: those are read at once (at least 17 bits, enough for all but the longest
-    // codes), and so are the low byte and the byte a long length may take, all four bytes in
-    // reach. When the item or the kind bit is the word's last, the next word comes before the
-    // low byte, else after it.
-    if ((word & 1) == 0 && end - at >= 4) {
-      // The four bytes at once, picked from without waiting on `left`.
+    // Where the zone ends in this filling of the buffer.
+    const std::uint8_t* start = at - input.used(at);
+    const std::size_t filled = static_cast<std::size_t>(end - start);
+    const std::uint8_t* zone_end =
+        start + std::min(filled > zone_input_bytes ? filled - zone_input_bytes : 0, input_refill_mark - zone_refill_bytes);
+
+    while (at < zone_end && produced < zone_produced) {
+      // A row of literals inside the current control word: their bytes lie side by side in the
+      // input, so they go across in one copy, of 16 bytes whether the row is empty or not: one
+      // fixed-size move costs less than a call to copy the exact count, and less than a test of
+      // the item bit, which mispredicts (the bytes past the row are written again later). The
+      // word's last bit is left to the plain path, because taking it reads the next word before
+      // that literal's byte: the bit put in at left - 1 stops the row there, and keeps the count
+      // from having to handle zero.
+      const unsigned row = static_cast<unsigned>(__builtin_ctz(~word | (1u << (left - 1))));
+      std::memcpy(out + produced, at, 16);
+      at += row;
+      produced += row;
+      word >>= row;
+      left -= static_cast<int>(row);
+      if ((word & 1) != 0) break;
+
+      // A copy: its low byte comes right after the kind bit, and if the code runs out of this
+      // word, the next word comes right after its last bit. So all a copy's bits lie in the rest
+      // of this word and the next, and are read at once (at least 17 bits, enough for all but
+      // the longest codes). When the item or the kind bit is the word's last, the next word
+      // comes before the low byte, else after it; the four bytes are read at once and picked
+      // from without waiting on `left`.
       const std::uint32_t four = at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t{at[3]} << 24);
       const int word_first = left <= 2;
       const unsigned low_byte = (four >> (16 * word_first)) & 0xFF;
       const unsigned next_word = (four >> (8 - 8 * word_first)) & 0xFFFF;
-      const std::uint8_t* next = at + 1 - word_first;
       // The rest of this word with the next one above it: left + 16 bits.
       const std::uint32_t both = word | (next_word << left);
       const std::uint32_t ahead = both >> 1;  // from the kind bit on
       CopyCode c = copy_codes[ahead & ((1u << copy_code_bits) - 1)];
-      if (c.bits() == 0) {
+      if (c.bits == 0) {
         const DistanceCode d = distance_codes[ahead & 0x1FF];
         c = CopyCode::of(d, length_codes[d.lengths + ((ahead >> d.bits) & 0x1FF)]);
       }
-      const int taken = c.bits();
+      const int taken = c.bits;
       // Markers and the end code are left to the plain path, and so is a code that uses up the
-      // next word too, which would need the one after it.
-      // (Tested together: a pair that may be a marker is as good as random.)
-      if (!((c.may_be_marker() & (low_byte == 0xFF)) | (taken - left >= 16))) {
-        // Without branches: whether a code runs into the next word is as good as random. If it
-        // does, the word's own bits are all shifted out and the next word's rest comes in; if not,
-        // the next word is shifted by 17 or more and leaves nothing.
-        const int takes_next_word = taken >= left;
-        word = (word >> taken) | (next_word >> ((taken - left) & 31));
-        left = ((left - taken - 1) & 15) + 1;
-        at += 1 + 2 * takes_next_word;
-        // Topped up where the plain path does, right behind the word; the low byte may follow.
-        if ((takes_next_word != 0) & (input.used(next + 2) >= input_refill_mark)) {
-          plain.at = next + 2;
-          plain.top_up();
-          at = plain.at + word_first;
-          end = plain.end;
-        }
-        // The byte after the codes is in the buffer still, even once topped up; read whether
-        // it is wanted or not, it costs less than a test.
-        const std::uint32_t length = c.length() + (at[0] & (0u - c.byte_follows()));
-        at += c.byte_follows();
-        if (plain.ran_out) {
-          plain.at = at;
-          plain.produced = produced;
-          return plain.finish();
-        }
-        const UnpackStatus status = copy_within(out, out_bytes, produced, c.base() - low_byte, length);
-        if (status != UnpackStatus::ok) return status;
-        continue;
-      }
+      // next word too, which would need the one after it. (Tested together: a pair that may be
+      // a marker is as good as random.)
+      if ((((c.flags & CopyCode::may_be_marker) != 0) & (low_byte == 0xFF)) | (taken - left >= 16)) break;
+      // Without branches: whether a code runs into the next word is as good as random. If it
+      // does, the word's own bits are all shifted out and the next word's rest comes in; if not,
+      // the next word is shifted by 17 or more and leaves nothing.
+      const int takes_next_word = taken >= left;
+      word = (word >> taken) | (next_word >> ((taken - left) & 31));
+      left = ((left - taken - 1) & 15) + 1;
+      at += 1 + 2 * takes_next_word;
+      // The byte after the codes, read whether it is wanted or not: it costs less than a test.
+      const unsigned byte_follows = c.flags & CopyCode::byte_follows;
+      const std::uint32_t length = c.length + (at[0] & (0u - byte_follows));
+      at += byte_follows;
+      const std::uint32_t distance = (c.high + 1u) * 256 - low_byte;
+      if (distance > produced) return UnpackStatus::copies_before_start;
+      copy_match(out + produced, distance, length);
+      produced += length;
     }
+
     plain.at = at;
     plain.end = end;
     plain.word = word;
