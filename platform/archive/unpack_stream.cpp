@@ -340,8 +340,8 @@ class PlainDecoder {
 
 // Inside the zone the fast loop needs no test of the buffer's end, of the refill or of the
 // output's end: an item there reads at most 19 bytes from where it starts (a row of 15 literals,
-// moved as 16 bytes, then a copy's low byte, next word and length byte), takes no word that ends
-// at the refill mark, and writes at most 302 bytes (15 literals, then a copy of up to 272 bytes
+// moved as 16 bytes, then a copy's low byte, next word and length byte), takes no word that
+// reaches the refill mark, and writes at most 302 bytes (15 literals, then a copy of up to 272 bytes
 // moved in chunks that may reach 15 bytes past it).
 constexpr std::size_t zone_input_bytes = 20;
 constexpr std::size_t zone_refill_bytes = 19;
@@ -375,9 +375,8 @@ UnpackStatus unpack_stream(StreamInput& input, std::uint8_t* out, std::uint32_t 
       // fixed-size move costs less than a call to copy the exact count, and less than a test of
       // the item bit, which mispredicts (the bytes past the row are written again later). The
       // word's last bit is left to the plain path, because taking it reads the next word before
-      // that literal's byte: the bit put in at left - 1 stops the row there, and keeps the count
-      // from having to handle zero.
-      const unsigned row = static_cast<unsigned>(__builtin_ctz(~word | (1u << (left - 1))));
+      // that literal's byte: the bit put in at left - 1 stops the row there.
+      const unsigned row = static_cast<unsigned>(std::countr_zero(~word | (1u << (left - 1))));
       std::memcpy(out + produced, at, 16);
       at += row;
       produced += row;
