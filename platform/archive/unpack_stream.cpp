@@ -182,26 +182,28 @@ constexpr std::array<CopyCode, 1u << copy_code_bits> copy_codes = make_copy_code
 // repeats one byte).
 inline void copy_match(std::uint8_t* to, std::uint32_t distance, std::uint32_t length) {
   const std::uint8_t* from = to - distance;
-  if (distance >= 8) {
-    // Nearly every copy is 16 bytes or shorter: two eight-byte moves, without a test of the
-    // distance beyond this one (the second move reads what the first has just written when the
-    // distance is under 16).
-    std::memcpy(to, from, 8);
-    std::memcpy(to + 8, from + 8, 8);
-    if (length > 16) {
-      if (distance >= 16)
-        for (std::uint32_t i = 16; i < length; i += 16) std::memcpy(to + i, from + i, 16);
-      else
-        for (std::uint32_t i = 16; i < length; i += 8) std::memcpy(to + i, from + i, 8);
-    }
+  if (length <= distance && length <= 16) {
+    // Nearly every copy: 16 bytes or fewer, none of them one the copy writes itself, so one
+    // read of 16 bytes and one write, whatever the distance; no test of the distance's size,
+    // which mispredicts on pictures.
+    std::uint8_t chunk[16];
+    std::memcpy(chunk, from, 16);
+    std::memcpy(to, chunk, 16);
     return;
   }
-  // The first eight bytes one by one; from there on every byte equals the one a whole number
-  // of periods back, and the smallest such step of eight or more lets eight bytes go at once
-  // (it reaches no further back than the period before the copy: step - 8 < distance).
-  for (std::uint32_t i = 0; i < 8; ++i) to[i] = from[i];
-  from = to - (distance * ((8 + distance - 1) / distance));
-  for (std::uint32_t i = 8; i < length; i += 8) std::memcpy(to + i, from + i, 8);
+  if (distance >= 16) {
+    for (std::uint32_t i = 0; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+    return;
+  }
+  std::uint32_t i = 0;
+  if (distance < 8) {
+    // The first eight bytes one by one; from there on every byte equals the one a whole number
+    // of periods back, and the smallest such step of eight or more lets eight bytes go at once
+    // (it reaches no further back than the period before the copy: step - 8 < distance).
+    for (; i < 8; ++i) to[i] = from[i];
+    from = to - (distance * ((8 + distance - 1) / distance));
+  }
+  for (; i < length; i += 8) std::memcpy(to + i, from + i, 8);
 }
 
 // Output: bounds first, then the bytes. Checked in this order, a stream that is wrong both ways
