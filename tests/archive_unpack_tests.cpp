@@ -71,6 +71,69 @@ StreamBuilder literals(const std::vector<std::uint8_t>& bytes) {
   return stream;
 }
 
+TEST(ArchiveUnpack, MarkersAndTheEndCodeAreTakenAsSuchFarFromTheStreamsEnds) {
+  // With literals on both sides, at every place in a control word.
+  const std::vector<std::uint8_t> filler = window_prefix();
+  for (int place = 0; place < 16; ++place) {
+    const std::vector<std::uint8_t> lead(filler.begin(), filler.begin() + 300 + place);
+    const std::vector<std::uint8_t> rest(filler.begin() + 1000, filler.begin() + 1400);
+    std::vector<std::uint8_t> expected = lead;
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    StreamBuilder marked = literals(lead);
+    marked.go_on();
+    for (std::uint8_t b : rest) marked.literal(b);
+    const Unpacked out = unpack(marked.end().bytes(), static_cast<std::uint32_t>(expected.size()));
+    EXPECT_EQ(out.status, UnpackStatus::ok) << place;
+    EXPECT_EQ(out.bytes, expected) << place;
+    // The end code stops the stream there, whatever follows it.
+    StreamBuilder ended = literals(lead);
+    ended.end();
+    for (std::uint8_t b : rest) ended.literal(b);
+    EXPECT_EQ(unpack(ended.bytes(), static_cast<std::uint32_t>(expected.size())).status, UnpackStatus::ends_short) << place;
+  }
+}
+
+// Literals after a copy keep it well before the output's end, where the decoder takes whole
+// items at once; without them it would read the copy bit by bit.
+std::vector<std::uint8_t> trailing_literals() {
+  std::vector<std::uint8_t> bytes(400);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  return bytes;
+}
+
+// The stream and the output of `lead` as literals, a copy, and trailing literals. The copy is
+// its kind bit, its low byte, the bits of its codes and the byte a long length may take.
+struct CopyCase {
+  std::vector<std::uint8_t> stream;
+  std::vector<std::uint8_t> expected;
+};
+struct Copy {
+  int kind;
+  unsigned low_byte;
+  std::vector<int> code;
+  int length_byte;  // -1: none
+  unsigned distance;
+  unsigned length;
+};
+CopyCase around_copy(const std::vector<std::uint8_t>& lead, const Copy& copy) {
+  StreamBuilder stream = literals(lead);
+  stream.bits({0, copy.kind}).byte(copy.low_byte);
+  for (int b : copy.code) stream.bit(b);
+  if (copy.length_byte >= 0) stream.byte(static_cast<unsigned>(copy.length_byte));
+  std::vector<std::uint8_t> expected = lead;
+  if (copy.distance <= lead.size())
+    for (unsigned i = 0; i < copy.length; ++i) expected.push_back(expected[expected.size() - copy.distance]);
+  for (std::uint8_t b : trailing_literals()) {
+    stream.literal(b);
+    expected.push_back(b);
+  }
+  return {stream.end().bytes(), expected};
+}
+
+// Every place in a control word: 0 to 15 more literals in front move the copy's bits along it,
+// so that the copy starts in the word's last bits, runs into the next word or ends with it.
+constexpr int places_in_a_word = 16;
+
 TEST(ArchiveUnpack, EveryDistanceCodeReachesAsFarAsItsRangeSays) {
   struct Case {
     bool long_copy;
@@ -88,18 +151,23 @@ TEST(ArchiveUnpack, EveryDistanceCodeReachesAsFarAsItsRangeSays) {
       {true, {1, 0, 0, 1, 0, 1, 1}, 0xFF, 2049},    {true, {0, 0, 0, 0, 0, 0, 1}, 0x00, 4096},
       {true, {1, 0, 0, 1, 0, 1, 0, 1}, 0xFF, 4097}, {true, {0, 0, 0, 0, 0, 0, 0, 0}, 0x00, 8192},
   };
-  const std::vector<std::uint8_t> prefix = window_prefix();
+  const std::vector<std::uint8_t> window = window_prefix();
   for (const Case& c : cases) {
-    StreamBuilder stream = literals(prefix);
-    stream.bits({0, c.long_copy ? 1 : 0}).byte(c.low_byte);
-    for (int b : c.code) stream.bit(b);
-    if (c.long_copy) stream.bit(1);  // length 3
-    const unsigned length = c.long_copy ? 3 : 2;
-    std::vector<std::uint8_t> expected = prefix;
-    for (unsigned i = 0; i < length; ++i) expected.push_back(expected[expected.size() - c.distance]);
-    const Unpacked out = unpack(stream.end().bytes(), static_cast<std::uint32_t>(expected.size()));
-    EXPECT_EQ(out.status, UnpackStatus::ok) << c.distance;
-    EXPECT_EQ(out.bytes, expected) << c.distance;
+    Copy copy{c.long_copy ? 1 : 0, c.low_byte, c.code, -1, c.distance, c.long_copy ? 3u : 2u};
+    if (c.long_copy) copy.code.push_back(1);  // length 3
+    for (int place = 0; place < places_in_a_word; ++place) {
+      std::vector<std::uint8_t> lead(window.begin(), window.begin() + place);
+      lead.insert(lead.end(), window.begin(), window.end());
+      const CopyCase reaching = around_copy(lead, copy);
+      const Unpacked out = unpack(reaching.stream, static_cast<std::uint32_t>(reaching.expected.size()));
+      EXPECT_EQ(out.status, UnpackStatus::ok) << c.distance << " at " << place;
+      EXPECT_EQ(out.bytes, reaching.expected) << c.distance << " at " << place;
+    }
+    // One byte fewer in front, and the same copy reaches before the start.
+    const CopyCase before = around_copy(std::vector<std::uint8_t>(window.begin(), window.begin() + c.distance - 1), copy);
+    EXPECT_EQ(unpack(before.stream, static_cast<std::uint32_t>(before.expected.size())).status,
+              UnpackStatus::copies_before_start)
+        << c.distance;
   }
 }
 
@@ -120,17 +188,17 @@ TEST(ArchiveUnpack, EveryLengthCodeCopiesAsManyBytesAsItsRangeSays) {
       {{0, 0, 0, 0, 0, 1}, 0, 17},
       {{0, 0, 0, 0, 0, 1}, 255, 272},
   };
-  for (const Case& c : cases) {
-    StreamBuilder stream = literals(text("xy"));
-    stream.bits({0, 1}).byte(0xFE).bits({1, 1});  // two back
-    for (int b : c.code) stream.bit(b);
-    if (c.length_byte >= 0) stream.byte(static_cast<unsigned>(c.length_byte));
-    std::vector<std::uint8_t> expected = text("xy");
-    for (unsigned i = 0; i < c.length; ++i) expected.push_back(i % 2 == 0 ? 'x' : 'y');
-    const Unpacked out = unpack(stream.end().bytes(), c.length + 2);
-    EXPECT_EQ(out.status, UnpackStatus::ok) << c.length;
-    EXPECT_EQ(out.bytes, expected) << c.length;
-  }
+  for (const Case& c : cases)
+    for (int place = 0; place < places_in_a_word; ++place) {
+      std::vector<std::uint8_t> lead(static_cast<std::size_t>(place), 'w');
+      lead.insert(lead.end(), {'x', 'y'});
+      Copy two_back{1, 0xFE, {1, 1}, c.length_byte, 2, c.length};
+      two_back.code.insert(two_back.code.end(), c.code.begin(), c.code.end());
+      const CopyCase copy = around_copy(lead, two_back);
+      const Unpacked out = unpack(copy.stream, static_cast<std::uint32_t>(copy.expected.size()));
+      EXPECT_EQ(out.status, UnpackStatus::ok) << c.length << " at " << place;
+      EXPECT_EQ(out.bytes, copy.expected) << c.length << " at " << place;
+    }
 }
 
 TEST(ArchiveUnpack, DamagedStreamsStopWithTheirFault) {

@@ -1,7 +1,9 @@
 // Any bytes as a packed file: the header's unpacked length (capped, so that each run stays quick)
 // and the bytes after the header as the stream. Unpacked whole and through a tiny input buffer
 // that is topped up every few bytes, the stream must give the same status and bytes, and the
-// buffer's running CRC must be that of every stream byte.
+// buffer's running CRC must be that of every stream byte. The tiny buffer never holds the bytes
+// ahead that the decoder's fast loop wants, so every item of that run is read bit by bit: the two
+// runs compare the fast loop with the plain decoder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
