@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/engine_sets.h"
+#include "bench/table_figures.h"
 #include "engine/render.h"
 #include "platform/part_runner.h"
 #include "platform/worker_pool.h"
@@ -44,14 +43,8 @@ struct CopyFrameEnd final : engine::FrameEnd {
   void check_keys() override {}
 };
 
-struct Quartiles {
-  double low, median, high;
-};
-Quartiles quartiles(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  return {at(0.25), at(0.5), at(0.75)};
-}
+using table_figures::Quartiles;
+using table_figures::quartiles;
 
 struct Row {
   double fps_one, fps_all;
@@ -129,13 +122,6 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
   return row;
 }
 
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one.empty() ? "unknown" : one + " " + five + " " + fifteen;
-}
-
 }  // namespace
 
 // frame_table [THREADS]: THREADS workers in the pool's column (default: --threads' default).
@@ -145,15 +131,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frame table: the thread count must be 1 to 64, not '%s'\n", argv[1]);
     return 2;
   }
-  const std::string data_dir =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data").string();
+  const std::string data_dir = table_figures::build_data_dir();
   try {
     engine_sets::SceneMaps maps(data_dir);
     platform::WorkerPool pool(threads);
     std::printf("3D frames: median of %d rounds; x floor = frame time over one background copy plus one\n"
                 "presentation copy of the same buffers (one thread), spread = quartiles of the rounds' ratios.\n"
                 "Load average at start: %s; pool: %d threads (frames from 800x600 are drawn in parts).\n",
-                rounds, load_average().c_str(), threads);
+                rounds, table_figures::load_average().c_str(), threads);
     std::printf("%-24s %-4s %-9s | %9s %18s | %9s %18s | %8s\n", "set", "mode", "size", "fps 1", "x floor 1 (spread)",
                 "fps pool", "x floor pool", "covered");
     for (const int choice : {1, 5}) {

@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/engine_sets.h"
+#include "bench/table_figures.h"
 #include "engine/depth_sort.h"
 #include "engine/render.h"
 #include "engine/transform.h"
@@ -23,14 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Quartiles {
-  double low, median, high;
-};
-Quartiles quartiles(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  return {at(0.25), at(0.5), at(0.75)};
-}
+using table_figures::Quartiles;
+using table_figures::quartiles;
 
 // A frame's selection as the sort finds it: the keys just computed, the records in the order the
 // last frame's sort left them.
@@ -134,13 +127,6 @@ bool print_row(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, bool
   return true;
 }
 
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one.empty() ? "unknown" : one + " " + five + " " + fifteen;
-}
-
 }  // namespace
 
 // sort_table [ROUNDS]: ROUNDS rounds a set (default 41; fewer for a quick look under valgrind).
@@ -150,14 +136,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sort table: the number of rounds must be 1 to 10000, not '%s'\n", argv[1]);
     return 2;
   }
-  const std::string data_dir =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data").string();
+  const std::string data_dir = table_figures::build_data_dir();
   try {
     engine_sets::SceneMaps maps(data_dir);
     std::printf("Depth sort alone, %d frames a set: median of %d rounds, the plain partition and the engine's\n"
                 "sort timed in turn; load = copying the frame's keys and records in (included in both).\n"
                 "Load average at start: %s.\n",
-                frames_per_set, rounds, load_average().c_str());
+                frames_per_set, rounds, table_figures::load_average().c_str());
     std::printf("%-16s %-7s %5s %6s | %8s %8s %8s | %6s %13s\n", "set", "pose", "faces", "equal", "load us",
                 "plain us", "sort us", "ratio", "(spread)");
     for (const engine_sets::SetCase& c : engine_sets::demo_sets)
