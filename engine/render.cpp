@@ -1,9 +1,7 @@
 #include "engine/render.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "engine/fixed.h"
@@ -23,14 +21,13 @@ void compute_depth_keys(Engine& engine) {
 
 namespace {
 
-enum class Filler { gouraud, textured, lit_textured, bump_textured };
 enum class Slot { texture, second_texture, third_texture };
 // What each draw loop puts into a corner's two pairs, as slot word indices (-1: not used).
 struct PairWords {
   int first_u, first_v, second_u, second_v;
 };
 struct FaceDrawing {
-  Filler filler;
+  FillerKind filler;
   Slot map;  // the map used in texture's place for the face
   PairWords pairs;
 };
@@ -43,21 +40,21 @@ constexpr PairWords texture_then_env{slot_texture_u, slot_texture_v, slot_env_u,
 
 // The dispatch table: render mode 1..5 by face style (1, 3, any other).
 constexpr FaceDrawing dispatch[5][3] = {
-    {{Filler::gouraud, Slot::texture, shade_pair},
-     {Filler::gouraud, Slot::texture, shade_pair},
-     {Filler::gouraud, Slot::texture, shade_pair}},
-    {{Filler::textured, Slot::texture, env_pair},
-     {Filler::textured, Slot::second_texture, env_pair},
-     {Filler::textured, Slot::second_texture, env_pair}},
-    {{Filler::textured, Slot::texture, texture_pair_mode3},
-     {Filler::textured, Slot::texture, texture_pair_mode3},
-     {Filler::textured, Slot::texture, texture_pair_mode3}},
-    {{Filler::lit_textured, Slot::texture, env_then_texture},
-     {Filler::textured, Slot::second_texture, env_pair},
-     {Filler::lit_textured, Slot::third_texture, env_then_texture}},
-    {{Filler::bump_textured, Slot::texture, texture_then_env},
-     {Filler::bump_textured, Slot::texture, texture_then_env},
-     {Filler::bump_textured, Slot::texture, texture_then_env}},
+    {{FillerKind::gouraud, Slot::texture, shade_pair},
+     {FillerKind::gouraud, Slot::texture, shade_pair},
+     {FillerKind::gouraud, Slot::texture, shade_pair}},
+    {{FillerKind::textured, Slot::texture, env_pair},
+     {FillerKind::textured, Slot::second_texture, env_pair},
+     {FillerKind::textured, Slot::second_texture, env_pair}},
+    {{FillerKind::textured, Slot::texture, texture_pair_mode3},
+     {FillerKind::textured, Slot::texture, texture_pair_mode3},
+     {FillerKind::textured, Slot::texture, texture_pair_mode3}},
+    {{FillerKind::lit_textured, Slot::texture, env_then_texture},
+     {FillerKind::textured, Slot::second_texture, env_pair},
+     {FillerKind::lit_textured, Slot::third_texture, env_then_texture}},
+    {{FillerKind::bump_textured, Slot::texture, texture_then_env},
+     {FillerKind::bump_textured, Slot::texture, texture_then_env},
+     {FillerKind::bump_textured, Slot::texture, texture_then_env}},
 };
 
 constexpr FillVertex corner(const VertexSlot& slot, const PairWords& pairs) {
@@ -95,16 +92,6 @@ void with_face_drawing(const Engine& engine, std::uint16_t position, Step&& step
     step(DrawingOf<Mode, 2>{});
 }
 
-constexpr FillerKind kind_of(Filler filler) {
-  switch (filler) {
-    case Filler::gouraud: return FillerKind::gouraud;
-    case Filler::textured: return FillerKind::textured;
-    case Filler::lit_textured: return FillerKind::lit_textured;
-    case Filler::bump_textured: return FillerKind::bump_textured;
-  }
-  return FillerKind::gouraud;
-}
-
 // The plan of the face at `position` as render mode Mode draws it; false when it draws nothing.
 template <int Mode>
 bool plan_face(const Engine& engine, const FillTarget& target, std::uint16_t position, TrianglePlan& plan) {
@@ -115,7 +102,7 @@ bool plan_face(const Engine& engine, const FillTarget& target, std::uint16_t pos
     const FillVertex a = corner(engine.vertex_slots[face.vertex_a], how.pairs);
     const FillVertex b = corner(engine.vertex_slots[face.vertex_b], how.pairs);
     const FillVertex c = corner(engine.vertex_slots[face.vertex_c], how.pairs);
-    draws = plan_fill(kind_of(how.filler), target, a, b, c, plan);
+    draws = plan_fill(how.filler, target, a, b, c, plan);
   });
   return draws;
 }
@@ -130,11 +117,11 @@ void draw_planned_face(const Engine& engine, const FillTarget& target, std::uint
     const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
                               : how.map == Slot::second_texture ? slots.second_texture
                                                                 : slots.third_texture;
-    if constexpr (how.filler == Filler::gouraud)
+    if constexpr (how.filler == FillerKind::gouraud)
       draw_planned_gouraud(target, plan);
-    else if constexpr (how.filler == Filler::textured)
+    else if constexpr (how.filler == FillerKind::textured)
       draw_planned_textured(target, map, plan);
-    else if constexpr (how.filler == Filler::lit_textured)
+    else if constexpr (how.filler == FillerKind::lit_textured)
       draw_planned_lit_textured(target, {map, slots.light_map, nullptr, nullptr}, plan);
     else {
       static_assert(how.map == Slot::texture, "the packed texels hold texture's bytes");
