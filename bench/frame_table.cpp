@@ -124,9 +124,13 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
 
 }  // namespace
 
-// frame_table [THREADS]: THREADS workers in the pool's column (default: --threads' default).
+// frame_table [THREADS [SET [SIZE]]]: THREADS workers in the pool's column (default: --threads'
+// default); only the sets whose names start with SET ("all": every set), only frames of SIZE
+// ("320x200" or "1280x1024").
 int main(int argc, char** argv) {
   const int threads = argc > 1 ? std::atoi(argv[1]) : platform::default_thread_count();
+  const std::string only_set = argc > 2 && std::string(argv[2]) != "all" ? argv[2] : "";
+  const std::string only_size = argc > 3 ? argv[3] : "";
   if (threads < 1 || threads > 64) {
     std::fprintf(stderr, "frame table: the thread count must be 1 to 64, not '%s'\n", argv[1]);
     return 2;
@@ -144,7 +148,9 @@ int main(int argc, char** argv) {
     for (const int choice : {1, 5}) {
       const engine::PublishedGeometry g = engine::geometry_for_choice(choice);
       const std::string size = std::to_string(g.width) + "x" + std::to_string(g.height);
+      if (!only_size.empty() && size != only_size) continue;
       for (const engine_sets::SetCase& c : engine_sets::demo_sets) {
+        if (std::string(c.name).rfind(only_set, 0) != 0) continue;
         const Row r = measure(maps, c, choice, pool);
         std::printf("%-24s %-4d %-9s | %9.0f %5.2f (%5.2f-%5.2f) | %9.0f %5.2f (%5.2f-%5.2f) | %8zu\n", c.name, c.mode,
                     size.c_str(), r.fps_one, r.over_floor_one, r.spread_one.low, r.spread_one.high, r.fps_all,
