@@ -1,40 +1,19 @@
 #include "engine/fillers.h"
 
+#include "engine/filler_plans.h"
 #include "engine/math_tables.h"
 #include "engine/scan_convert.h"
 #include "engine/texel_index.h"
 
 namespace engine {
 
-namespace {
-
-ScanCorner<1> shade_corner(const FillVertex& v) { return {v.row, v.column, {v.first_u}}; }
-ScanCorner<2> pair1_corner(const FillVertex& v) { return {v.row, v.column, {v.first_u, v.first_v}}; }
-ScanCorner<4> both_pairs_corner(const FillVertex& v) {
-  return {v.row, v.column, {v.first_u, v.first_v, v.second_u, v.second_v}};
-}
-
-// Bits of the values that are texture coordinates, for the seam correction.
-constexpr unsigned lit_seam_values = 1u << 2;                  // second_u
-constexpr unsigned bump_seam_values = (1u << 0) | (1u << 1);   // first_u, first_v
-
-}  // namespace
-
 bool plan_fill(FillerKind kind, const FillTarget& target, const FillVertex& a, const FillVertex& b,
                const FillVertex& c, TrianglePlan& plan) {
   switch (kind) {
-    case FillerKind::gouraud:
-      return plan_triangle<1>(target, shade_corner(a), shade_corner(b), shade_corner(c), 0, plan);
-    case FillerKind::textured:
-      return plan_triangle<2>(target, pair1_corner(a), pair1_corner(b), pair1_corner(c), 0, plan);
-    case FillerKind::lit_textured:
-      // Values: environment u, v, then texture u, v.
-      return plan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c),
-                              lit_seam_values, plan);
-    case FillerKind::bump_textured:
-      // Values: texture u, v, then environment u, v.
-      return plan_triangle<4>(target, both_pairs_corner(a), both_pairs_corner(b), both_pairs_corner(c),
-                              bump_seam_values, plan);
+    case FillerKind::gouraud: return plan_fill_as<FillerKind::gouraud>(target, a, b, c, plan);
+    case FillerKind::textured: return plan_fill_as<FillerKind::textured>(target, a, b, c, plan);
+    case FillerKind::lit_textured: return plan_fill_as<FillerKind::lit_textured>(target, a, b, c, plan);
+    case FillerKind::bump_textured: return plan_fill_as<FillerKind::bump_textured>(target, a, b, c, plan);
   }
   return false;
 }

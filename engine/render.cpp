@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/filler_plans.h"
 #include "engine/fixed.h"
 #include "engine/transform.h"
 
@@ -102,7 +103,7 @@ bool plan_face(const Engine& engine, const FillTarget& target, std::uint16_t pos
     const FillVertex a = corner(engine.vertex_slots[face.vertex_a], how.pairs);
     const FillVertex b = corner(engine.vertex_slots[face.vertex_b], how.pairs);
     const FillVertex c = corner(engine.vertex_slots[face.vertex_c], how.pairs);
-    draws = plan_fill(how.filler, target, a, b, c, plan);
+    draws = plan_fill_as<how.filler>(target, a, b, c, plan);
   });
   return draws;
 }
