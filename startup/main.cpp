@@ -93,9 +93,13 @@ int dump_table(const platform::Options& options) {
   }
   if (!bytes) {
     std::string names;
-    for (std::string_view n : engine::table_names()) names += (names.empty() ? "" : ", ") + std::string(n);
-    for (std::string_view n : scenes::path_dump_names()) names += ", " + std::string(n);
-    names += ", gradient_palette";
+    auto add_name = [&names](std::string_view n) {
+      if (!names.empty()) names += ", ";
+      names += n;
+    };
+    for (std::string_view n : engine::table_names()) add_name(n);
+    for (std::string_view n : scenes::path_dump_names()) add_name(n);
+    add_name("gradient_palette");
     std::fprintf(stderr, "zephyra: --dump: no table named '%s' (there are: %s)\n", options.dump.c_str(), names.c_str());
     return 2;
   }
