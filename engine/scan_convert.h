@@ -228,12 +228,11 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
   // leaves the row loop.
   auto draw_rows = [&](auto direction_constant) {
     constexpr int dir = decltype(direction_constant)::value;
-    auto draw_row = [&](int row, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
+    auto draw_row = [&](std::uint8_t* row_pixels, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
                         const std::array<std::uint32_t, N>& values) {
+      Span<N> span{row_pixels, 0, 0, dir, values, gradients, &lane_steps};
       std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
       std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
-      Span<N> span{target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width), 0, 0, dir,
-                   values, gradients, &lane_steps};
       // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
       bool clamped_right = false, clamped_left = false;
       std::uint32_t cut = 0;
@@ -301,12 +300,15 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
         advance(skip);
         row += skip * half.row_step;
       }
+      // The row's offset from one addition a row, the stride signed as the rows' direction.
+      const std::ptrdiff_t stride = half.row_step * static_cast<std::ptrdiff_t>(width);
+      std::ptrdiff_t row_offset = static_cast<std::ptrdiff_t>(row) * width;
       for (int r = skip; r < rows; ++r) {
-        draw_row(row, x_long, x_short, values);
+        draw_row(target.pixels + row_offset, x_long, x_short, values);
         x_long += half.long_step;
         x_short += half.short_step;
         for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
-        row += half.row_step;
+        row_offset += stride;
       }
     }
   };
