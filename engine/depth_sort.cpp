@@ -103,7 +103,10 @@ struct SmallPart {
   int key[small_part_limit], source[small_part_limit];
 };
 
-constexpr void sort_small_part_plainly(SmallPart& part, int lo, int hi) {
+// The plain form of the partition on a part's own keys, moving each position's source with it:
+// what fills the tables below at compile time, on a SmallPart or an EqualPart.
+template <typename Part>
+constexpr void sort_small_part_plainly(Part& part, int lo, int hi) {
   const int pivot = part.key[(lo + hi) / 2];
   int i = lo, j = hi;
   do {
@@ -161,6 +164,43 @@ void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>&
     keys[to] = key[from];
     faces[to] = face_of_word(face[from]);
   }
+}
+
+// A part whose keys are all equal is settled at once: every position stops both scans, so each
+// partition reverses the part and splits it at its middle, and the whole sort of it comes to one
+// permutation for each length. The plain form works those out at compile time for the lengths
+// up to a word of marks; a pose's parts are mostly runs of equal keys by the time they are that
+// short (a third of the unsorted parts of the surface set turning, and most of a still pose's).
+constexpr int equal_part_limit = 64;
+
+struct EqualPart {
+  int key[equal_part_limit], source[equal_part_limit];
+};
+
+// Length n's entries start at n(n-1)/2: for each position, the position whose record ends up there.
+using EqualPartTable = std::array<std::uint8_t, equal_part_limit * (equal_part_limit + 1) / 2>;
+
+constexpr std::size_t equal_part_start(int n) { return static_cast<std::size_t>(n * (n - 1) / 2); }
+
+constexpr EqualPartTable build_equal_part_table() {
+  EqualPartTable table{};
+  for (int n = 1; n <= equal_part_limit; ++n) {
+    EqualPart part{};
+    for (int k = 0; k < n; ++k) part.source[k] = k;
+    sort_small_part_plainly(part, 0, n - 1);
+    for (int k = 0; k < n; ++k) table[equal_part_start(n) + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(part.source[k]);
+  }
+  return table;
+}
+
+constexpr EqualPartTable equal_part_table = build_equal_part_table();
+
+// Positions l..l+n-1, n at most equal_part_limit, all of one key (which therefore stays put).
+void settle_equal_part(std::vector<FaceRecord>& faces, int l, int n) {
+  std::uint64_t face[equal_part_limit];
+  for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
+  const std::uint8_t* source = equal_part_table.data() + equal_part_start(n);
+  for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[source[k]]);
 }
 
 // One partition of positions l..h about the key at their middle, with the plain form's exact
@@ -238,6 +278,9 @@ struct Split {
   int i, j;
 };
 
+// What a part settled whole leaves to sort: nothing on either side.
+Split settled(int l, int h) { return {h + 1, l - 1}; }
+
 // The walks below count bits with the compilers' builtins rather than std::countr_zero and
 // std::countl_zero: the words they are given are never zero, and the standard forms pay for
 // that case on every call.
@@ -246,6 +289,10 @@ struct Split {
 Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
   const int n = h - l + 1;
   const WordMarks m = mark_word(keys.data() + l, n, static_cast<int>(keys.size()) - l, keys[(l + h) / 2]);
+  if ((m.at_least & m.at_most) == (std::uint64_t{1} << n) - 1) {  // every key is the pivot
+    settle_equal_part(faces, l, n);
+    return settled(l, h);
+  }
   std::uint64_t left = m.at_least | std::uint64_t{1} << n;  // bit r: position r, and n past the end
   std::uint64_t right = m.at_most << 1 | 1;                 // bit r + 1: position r, and -1 before
   int last_left = -1, last_right = n;
@@ -317,6 +364,10 @@ Run equal_run(const std::int16_t* keys, int n, std::int16_t key) {
 // the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
 // records are reversed, its keys stay as they are, and the parts that follow are in order too.
 Split partition_in_order(const std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
+  if (keys[l] == keys[h] && h - l < equal_part_limit) {
+    settle_equal_part(faces, l, h - l + 1);
+    return settled(l, h);
+  }
   const Run run = equal_run(keys.data() + l, h - l + 1, keys[(l + h) / 2]);
   const int s = l + run.first, e = l + run.last;
   std::reverse(faces.begin() + s, faces.begin() + e + 1);
