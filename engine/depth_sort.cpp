@@ -285,6 +285,14 @@ Split settled(int l, int h) { return {h + 1, l - 1}; }
 // std::countl_zero: the words they are given are never zero, and the standard forms pay for
 // that case on every call.
 
+// The exchange of the keys and records at positions a and b from key and face.
+void exchange(std::int16_t* key, FaceRecord* face, long a, long b) {
+  const std::uint64_t face_a = face_word(face[a]), face_b = face_word(face[b]);
+  face[a] = face_of_word(face_b), face[b] = face_of_word(face_a);
+  const std::int16_t key_a = key[a], key_b = key[b];
+  key[a] = key_b, key[b] = key_a;
+}
+
 // Where the scans of a part that fits in one word stop: the same walk as below, in two words.
 Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
   const int n = h - l + 1;
@@ -295,18 +303,24 @@ Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>
   }
   std::uint64_t left = m.at_least | std::uint64_t{1} << n;  // bit r: position r, and n past the end
   std::uint64_t right = m.at_most << 1 | 1;                 // bit r + 1: position r, and -1 before
-  int last_left = -1, last_right = n;
+  // Most of a frame's exchanges are made here, so the loop works on the part's own pointers and
+  // clears the right scan's stop by the count it already has.
+  std::int16_t* const key = keys.data() + l;
+  FaceRecord* const face = faces.data() + l;
+  long last_left = -1, last_right = n;
   for (;;) {
-    const int a = __builtin_ctzll(left), b = 62 - __builtin_clzll(right);
-    if (a > b) {
-      const int stepped_over = last_left == last_right;
-      return {l + std::min(a, last_right + stepped_over), l + std::max(b, last_left - stepped_over)};
+    const unsigned long a = static_cast<unsigned>(__builtin_ctzll(left));
+    const unsigned top = 63 ^ static_cast<unsigned>(__builtin_clzll(right));  // the stop's bit
+    const long b = static_cast<long>(top) - 1;
+    if (static_cast<long>(a) > b) {
+      const long stepped_over = last_left == last_right;
+      return {l + static_cast<int>(std::min(static_cast<long>(a), last_right + stepped_over)),
+              l + static_cast<int>(std::max(b, last_left - stepped_over))};
     }
-    std::swap(faces[l + a], faces[l + b]);
-    std::swap(keys[l + a], keys[l + b]);
-    last_left = a, last_right = b;
+    exchange(key, face, static_cast<long>(a), b);
+    last_left = static_cast<long>(a), last_right = b;
     left &= left - 1;
-    right ^= std::uint64_t{1} << (b + 1);
+    right ^= std::uint64_t{1} << top;
   }
 }
 
@@ -331,9 +345,10 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
   };
   int last_left = -1, last_right = n;  // the last exchange, at first one past both ends
   int a = next_left(), b = next_right();
+  std::int16_t* const key = keys.data() + l;
+  FaceRecord* const face = faces.data() + l;
   while (a <= b) {
-    std::swap(faces[l + a], faces[l + b]);
-    std::swap(keys[l + a], keys[l + b]);
+    exchange(key, face, a, b);
     last_left = a, last_right = b;
     a = next_left(), b = next_right();
   }
