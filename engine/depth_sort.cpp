@@ -104,7 +104,7 @@ struct SmallPart {
 };
 
 // The plain form of the partition on a part's own keys, moving each position's source with it:
-// what fills the tables below at compile time, on a SmallPart or an EqualPart.
+// what fills the tables below at compile time, on a SmallPart or a PlainPart.
 template <typename Part>
 constexpr void sort_small_part_plainly(Part& part, int lo, int hi) {
   const int pivot = part.key[(lo + hi) / 2];
@@ -173,7 +173,7 @@ void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>&
 // short (a third of the unsorted parts of the surface set turning, and most of a still pose's).
 constexpr int equal_part_limit = 64;
 
-struct EqualPart {
+struct PlainPart {
   int key[equal_part_limit], source[equal_part_limit];
 };
 
@@ -185,7 +185,7 @@ constexpr std::size_t equal_part_start(int n) { return static_cast<std::size_t>(
 constexpr EqualPartTable build_equal_part_table() {
   EqualPartTable table{};
   for (int n = 1; n <= equal_part_limit; ++n) {
-    EqualPart part{};
+    PlainPart part{};
     for (int k = 0; k < n; ++k) part.source[k] = k;
     sort_small_part_plainly(part, 0, n - 1);
     for (int k = 0; k < n; ++k) table[equal_part_start(n) + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(part.source[k]);
@@ -201,6 +201,72 @@ void settle_equal_part(std::vector<FaceRecord>& faces, int l, int n) {
   for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
   const std::uint8_t* source = equal_part_table.data() + equal_part_start(n);
   for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[source[k]]);
+}
+
+// Parts of up to eight positions whose keys are in order (most short parts, turning or not) are
+// settled from a third table: the plain form's permutation of them depends only on where a key is
+// less than the next, and their keys stay where they are.
+constexpr int ordered_part_limit = 8;
+
+// Length n's entries start at 2^(n-1) - 2, one for each n - 1 bits of where the keys rise: three
+// bits a position, the position whose record ends up there.
+using OrderedPartTable = std::array<std::uint32_t, (1 << ordered_part_limit) - 2>;
+
+constexpr std::size_t ordered_part_start(int n) { return (std::size_t{1} << (n - 1)) - 2; }
+
+constexpr OrderedPartTable build_ordered_part_table() {
+  OrderedPartTable table{};
+  for (int n = 2; n <= ordered_part_limit; ++n) {
+    for (unsigned rises = 0; rises < 1u << (n - 1); ++rises) {
+      PlainPart part{};
+      for (int k = 0; k < n; ++k) {
+        part.key[k] = k == 0 ? 0 : part.key[k - 1] + static_cast<int>(rises >> (k - 1) & 1);
+        part.source[k] = k;
+      }
+      sort_small_part_plainly(part, 0, n - 1);
+      std::uint32_t entry = 0;
+      for (int k = 0; k < n; ++k) entry |= static_cast<std::uint32_t>(part.source[k]) << (3 * k);
+      table[ordered_part_start(n) + rises] = entry;
+    }
+  }
+  return table;
+}
+
+constexpr OrderedPartTable ordered_part_table = build_ordered_part_table();
+
+// Where the n keys from keys[0] (n 2..8) rise and fall: bit r for keys[r] against keys[r + 1].
+// readable says how many keys from keys[0] may be read (the part's own and any after it).
+struct Steps {
+  unsigned rises, falls;
+};
+
+Steps steps_of(const std::int16_t* keys, int n, int readable) {
+  const unsigned within = (1u << (n - 1)) - 1;
+#if defined(__SSE2__)
+  if (readable > ordered_part_limit) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 1));
+    const auto bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmplt_epi16(here, next), _mm_cmpgt_epi16(here, next))));
+    return {bits & within, bits >> 8 & within};
+  }
+#else
+  static_cast<void>(readable);
+#endif
+  Steps steps{0, 0};
+  for (int r = 0; r + 1 < n; ++r) {
+    steps.rises |= static_cast<unsigned>(keys[r] < keys[r + 1]) << r;
+    steps.falls |= static_cast<unsigned>(keys[r] > keys[r + 1]) << r;
+  }
+  return steps;
+}
+
+// Positions l..l+n-1, n 2..8, keys in order and rising where rises says.
+void settle_ordered_part(std::vector<FaceRecord>& faces, int l, int n, unsigned rises) {
+  std::uint64_t face[ordered_part_limit];
+  for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
+  const std::uint32_t entry = ordered_part_table[ordered_part_start(n) + rises];
+  for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[entry >> (3 * k) & 7]);
 }
 
 // One partition of positions l..h about the key at their middle, with the plain form's exact
@@ -406,12 +472,23 @@ void sort_faces(Engine& engine, int lo, int hi) {
   auto& pending = engine.sort_parts;
   pending.clear();
   auto add_part = [&](int l, int h, bool in_order) {
-    if (h - l == 1)
+    const int n = h - l + 1;
+    if (n == 2) {
       settle_pair(keys, faces, l);
-    else if (h - l < small_part_limit)
-      settle_small_part(keys, faces, l, h - l + 1);
-    else
-      pending.push_back({l, h, in_order});
+      return;
+    }
+    if (n <= ordered_part_limit) {
+      const Steps steps = steps_of(keys.data() + l, n, static_cast<int>(keys.size()) - l);
+      if (steps.falls == 0) {
+        settle_ordered_part(faces, l, n, steps.rises);
+        return;
+      }
+      if (n <= small_part_limit) {
+        settle_small_part(keys, faces, l, n);
+        return;
+      }
+    }
+    pending.push_back({l, h, in_order});
   };
   add_part(lo, hi, std::is_sorted(keys.begin() + lo, keys.begin() + hi + 1));
   while (!pending.empty()) {

@@ -10,7 +10,8 @@ namespace engine {
 // starts from whatever order the last frame left, and equal keys are exchanged too: middle pivot,
 // a partition that stops on keys equal to the pivot from both sides, parts of two settled at once.
 // It finds that sort's exchanges from bit marks of the keys rather than by scanning, settles parts
-// of three and four from a table, settles parts of one key at once by their length alone, and
+// of three and four from a table and parts of up to eight in order from another, settles parts of
+// one key at once by their length alone, and
 // gets through parts whose keys are already in order (a pose held still) by their pivots' runs of
 // equal keys alone.
 void sort_faces(Engine& engine, int lo, int hi);
