@@ -301,20 +301,21 @@ WordMarks mark_word_plainly(const std::int16_t* keys, int count, std::int16_t pi
 
 #if defined(__SSE2__)
 // Sixteen keys at a time; readable says how many keys from keys[0] may be read (the part's own
-// and any after it), so a word near the end of the array is marked plainly.
+// and any after it), so a word near the end of the array is marked plainly. Each key less the
+// pivot, saturated to 16 and then to 8 bits, keeps its sign and whether it is zero, so the sign
+// bits of sixteen of them are the one mark and one compare gives the other.
 WordMarks mark_word(const std::int16_t* keys, int count, int readable, std::int16_t pivot) {
   if (readable < 64) return mark_word_plainly(keys, count, pivot);
-  const __m128i pivots = _mm_set1_epi16(pivot);
-  std::uint64_t below = 0, above = 0;
   // Most parts that fit in a word fit in sixteen positions.
   const int groups = count <= 16 ? 1 : 4;
+  const __m128i pivots = _mm_set1_epi16(pivot);
+  std::uint64_t below = 0, above = 0;
   for (int g = 0; g < groups; ++g) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16 + 8));
-    const auto lt = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmplt_epi16(first, pivots), _mm_cmplt_epi16(second, pivots))));
-    const auto gt = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpgt_epi16(first, pivots), _mm_cmpgt_epi16(second, pivots))));
+    const __m128i sides = _mm_packs_epi16(_mm_subs_epi16(first, pivots), _mm_subs_epi16(second, pivots));
+    const auto lt = static_cast<std::uint32_t>(_mm_movemask_epi8(sides));
+    const auto gt = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(sides, _mm_setzero_si128())));
     below |= static_cast<std::uint64_t>(lt) << (g * 16);
     above |= static_cast<std::uint64_t>(gt) << (g * 16);
   }
