@@ -478,14 +478,16 @@ void sort_faces(Engine& engine, int lo, int hi) {
       settle_pair(keys, faces, l);
       return;
     }
+    // A short part not known to be in order is looked at only where the table of all outcomes
+    // does not reach: there, whether it is in order is as good as random.
+    if (n <= small_part_limit && !in_order) {
+      settle_small_part(keys, faces, l, n);
+      return;
+    }
     if (n <= ordered_part_limit) {
       const Steps steps = steps_of(keys.data() + l, n, static_cast<int>(keys.size()) - l);
       if (steps.falls == 0) {
         settle_ordered_part(faces, l, n, steps.rises);
-        return;
-      }
-      if (n <= small_part_limit) {
-        settle_small_part(keys, faces, l, n);
         return;
       }
     }
