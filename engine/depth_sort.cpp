@@ -469,39 +469,47 @@ void sort_faces(Engine& engine, int lo, int hi) {
   if (marks.size() < 2 * words) marks.resize(2 * words);
   const Marks part_marks{marks.data(), marks.data() + words};
   // As in the plain form, parts come from a stack; each knows whether its keys are in order,
-  // which a part in order passes on to its own parts (its keys do not move).
+  // which a part in order passes on to its own parts (its keys do not move). The parts are
+  // disjoint, so the order they are taken in does not matter: a partition goes on with its lower
+  // part at once and leaves only the upper one on the stack.
   auto& pending = engine.sort_parts;
   pending.clear();
-  auto add_part = [&](int l, int h, bool in_order) {
+  // Settles a short part at once; false for a part still to be partitioned.
+  auto settle = [&](int l, int h, bool in_order) {
     const int n = h - l + 1;
     if (n == 2) {
       settle_pair(keys, faces, l);
-      return;
+      return true;
     }
     // A short part not known to be in order is looked at only where the table of all outcomes
     // does not reach: there, whether it is in order is as good as random.
     if (n <= small_part_limit && !in_order) {
       settle_small_part(keys, faces, l, n);
-      return;
+      return true;
     }
     if (n <= ordered_part_limit) {
       const Steps steps = steps_of(keys.data() + l, n, static_cast<int>(keys.size()) - l);
       if (steps.falls == 0) {
         settle_ordered_part(faces, l, n, steps.rises);
-        return;
+        return true;
       }
     }
-    pending.push_back({l, h, in_order});
+    return false;
   };
-  add_part(lo, hi, std::is_sorted(keys.begin() + lo, keys.begin() + hi + 1));
-  while (!pending.empty()) {
-    const SortPart part = pending.back();
-    pending.pop_back();
+  SortPart part{lo, hi, std::is_sorted(keys.begin() + lo, keys.begin() + hi + 1)};
+  if (settle(part.lo, part.hi, part.in_order)) return;
+  for (;;) {
     const int l = part.lo, h = part.hi;
     const Split split =
         part.in_order ? partition_in_order(keys, faces, l, h) : partition(keys, faces, l, h, part_marks);
-    if (split.i < h) add_part(split.i, h, part.in_order);
-    if (l < split.j) add_part(l, split.j, part.in_order);
+    if (split.i < h && !settle(split.i, h, part.in_order)) pending.push_back({split.i, h, part.in_order});
+    if (l < split.j && !settle(l, split.j, part.in_order)) {
+      part.hi = split.j;
+      continue;
+    }
+    if (pending.empty()) return;
+    part = pending.back();
+    pending.pop_back();
   }
 }
 
