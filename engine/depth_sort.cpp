@@ -241,9 +241,9 @@ struct Steps {
 };
 
 Steps steps_of(const std::int16_t* keys, int n, int readable) {
-  const unsigned within = (1u << (n - 1)) - 1;
 #if defined(__SSE2__)
   if (readable > ordered_part_limit) {
+    const unsigned within = (1u << (n - 1)) - 1;
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 1));
     const auto bits = static_cast<unsigned>(
