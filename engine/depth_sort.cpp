@@ -261,6 +261,21 @@ Steps steps_of(const std::int16_t* keys, int n, int readable) {
   return steps;
 }
 
+// Whether the n keys from keys[0] are in order: eight neighbours at a time where SSE2 has them.
+bool keys_in_order(const std::int16_t* keys, int n) {
+  int r = 0;
+#if defined(__SSE2__)
+  for (; r + 8 < n; r += 8) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + r));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + r + 1));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi16(here, next)) != 0) return false;
+  }
+#endif
+  for (; r + 1 < n; ++r)
+    if (keys[r] > keys[r + 1]) return false;
+  return true;
+}
+
 // Positions l..l+n-1, n 2..8, keys in order and rising where rises says.
 void settle_ordered_part(std::vector<FaceRecord>& faces, int l, int n, unsigned rises) {
   std::uint64_t face[ordered_part_limit];
@@ -496,7 +511,7 @@ void sort_faces(Engine& engine, int lo, int hi) {
     }
     return false;
   };
-  SortPart part{lo, hi, std::is_sorted(keys.begin() + lo, keys.begin() + hi + 1)};
+  SortPart part{lo, hi, keys_in_order(keys.data() + lo, hi - lo + 1)};
   if (settle(part.lo, part.hi, part.in_order)) return;
   for (;;) {
     const int l = part.lo, h = part.hi;
