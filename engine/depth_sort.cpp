@@ -188,7 +188,8 @@ constexpr EqualPartTable build_equal_part_table() {
     PlainPart part{};
     for (int k = 0; k < n; ++k) part.source[k] = k;
     sort_small_part_plainly(part, 0, n - 1);
-    for (int k = 0; k < n; ++k) table[equal_part_start(n) + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(part.source[k]);
+    for (int k = 0; k < n; ++k)
+      table[equal_part_start(n) + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(part.source[k]);
   }
   return table;
 }
@@ -386,7 +387,7 @@ Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>
   std::uint64_t left = m.at_least | std::uint64_t{1} << n;  // bit r: position r, and n past the end
   std::uint64_t right = m.at_most << 1 | 1;                 // bit r + 1: position r, and -1 before
   // Most of a frame's exchanges are made here, so the loop works on the part's own pointers and
-  // clears the right scan's stop by the count it already has.
+  // clears the right scan's stop by the bit it already has.
   std::int16_t* const key = keys.data() + l;
   FaceRecord* const face = faces.data() + l;
   long last_left = -1, last_right = n;
