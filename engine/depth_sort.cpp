@@ -103,7 +103,10 @@ struct SmallPart {
   int key[small_part_limit], source[small_part_limit];
 };
 
-constexpr void sort_small_part_plainly(SmallPart& part, int lo, int hi) {
+// The plain form of the partition on a part's own keys, moving each position's source with it:
+// what fills the tables below at compile time, on a SmallPart or a PlainPart.
+template <typename Part>
+constexpr void sort_small_part_plainly(Part& part, int lo, int hi) {
   const int pivot = part.key[(lo + hi) / 2];
   int i = lo, j = hi;
   do {
@@ -163,6 +166,125 @@ void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>&
   }
 }
 
+// A part whose keys are all equal is settled at once: every position stops both scans, so each
+// partition reverses the part and splits it at its middle, and the whole sort of it comes to one
+// permutation for each length. The plain form works those out at compile time for the lengths
+// up to a word of marks; a pose's parts are mostly runs of equal keys by the time they are that
+// short (a third of the unsorted parts of the surface set turning, and most of a still pose's).
+constexpr int equal_part_limit = 64;
+
+struct PlainPart {
+  int key[equal_part_limit], source[equal_part_limit];
+};
+
+// Length n's entries start at n(n-1)/2: for each position, the position whose record ends up there.
+using EqualPartTable = std::array<std::uint8_t, equal_part_limit * (equal_part_limit + 1) / 2>;
+
+constexpr std::size_t equal_part_start(int n) { return static_cast<std::size_t>(n * (n - 1) / 2); }
+
+constexpr EqualPartTable build_equal_part_table() {
+  EqualPartTable table{};
+  for (int n = 1; n <= equal_part_limit; ++n) {
+    PlainPart part{};
+    for (int k = 0; k < n; ++k) part.source[k] = k;
+    sort_small_part_plainly(part, 0, n - 1);
+    for (int k = 0; k < n; ++k)
+      table[equal_part_start(n) + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(part.source[k]);
+  }
+  return table;
+}
+
+constexpr EqualPartTable equal_part_table = build_equal_part_table();
+
+// Positions l..l+n-1, n at most equal_part_limit, all of one key (which therefore stays put).
+void settle_equal_part(std::vector<FaceRecord>& faces, int l, int n) {
+  std::uint64_t face[equal_part_limit];
+  for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
+  const std::uint8_t* source = equal_part_table.data() + equal_part_start(n);
+  for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[source[k]]);
+}
+
+// Parts of up to eight positions whose keys are in order (most short parts, turning or not) are
+// settled from a third table: the plain form's permutation of them depends only on where a key is
+// less than the next, and their keys stay where they are.
+constexpr int ordered_part_limit = 8;
+
+// Length n's entries start at 2^(n-1) - 2, one for each n - 1 bits of where the keys rise: three
+// bits a position, the position whose record ends up there.
+using OrderedPartTable = std::array<std::uint32_t, (1 << ordered_part_limit) - 2>;
+
+constexpr std::size_t ordered_part_start(int n) { return (std::size_t{1} << (n - 1)) - 2; }
+
+constexpr OrderedPartTable build_ordered_part_table() {
+  OrderedPartTable table{};
+  for (int n = 2; n <= ordered_part_limit; ++n) {
+    for (unsigned rises = 0; rises < 1u << (n - 1); ++rises) {
+      PlainPart part{};
+      for (int k = 0; k < n; ++k) {
+        part.key[k] = k == 0 ? 0 : part.key[k - 1] + static_cast<int>(rises >> (k - 1) & 1);
+        part.source[k] = k;
+      }
+      sort_small_part_plainly(part, 0, n - 1);
+      std::uint32_t entry = 0;
+      for (int k = 0; k < n; ++k) entry |= static_cast<std::uint32_t>(part.source[k]) << (3 * k);
+      table[ordered_part_start(n) + rises] = entry;
+    }
+  }
+  return table;
+}
+
+constexpr OrderedPartTable ordered_part_table = build_ordered_part_table();
+
+// Where the n keys from keys[0] (n 2..8) rise and fall: bit r for keys[r] against keys[r + 1].
+// readable says how many keys from keys[0] may be read (the part's own and any after it).
+struct Steps {
+  unsigned rises, falls;
+};
+
+Steps steps_of(const std::int16_t* keys, int n, int readable) {
+#if defined(__SSE2__)
+  if (readable > ordered_part_limit) {
+    const unsigned within = (1u << (n - 1)) - 1;
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 1));
+    const auto bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmplt_epi16(here, next), _mm_cmpgt_epi16(here, next))));
+    return {bits & within, bits >> 8 & within};
+  }
+#else
+  static_cast<void>(readable);
+#endif
+  Steps steps{0, 0};
+  for (int r = 0; r + 1 < n; ++r) {
+    steps.rises |= static_cast<unsigned>(keys[r] < keys[r + 1]) << r;
+    steps.falls |= static_cast<unsigned>(keys[r] > keys[r + 1]) << r;
+  }
+  return steps;
+}
+
+// Whether the n keys from keys[0] are in order: eight neighbours at a time where SSE2 has them.
+bool keys_in_order(const std::int16_t* keys, int n) {
+  int r = 0;
+#if defined(__SSE2__)
+  for (; r + 8 < n; r += 8) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + r));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + r + 1));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi16(here, next)) != 0) return false;
+  }
+#endif
+  for (; r + 1 < n; ++r)
+    if (keys[r] > keys[r + 1]) return false;
+  return true;
+}
+
+// Positions l..l+n-1, n 2..8, keys in order and rising where rises says.
+void settle_ordered_part(std::vector<FaceRecord>& faces, int l, int n, unsigned rises) {
+  std::uint64_t face[ordered_part_limit];
+  for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
+  const std::uint32_t entry = ordered_part_table[ordered_part_start(n) + rises];
+  for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[entry >> (3 * k) & 7]);
+}
+
 // One partition of positions l..h about the key at their middle, with the plain form's exact
 // result, but without its hard-to-predict scan branches. The plain form's left scan stops at the
 // positions whose key is at least the pivot, in increasing order, and its right scan at those
@@ -195,20 +317,21 @@ WordMarks mark_word_plainly(const std::int16_t* keys, int count, std::int16_t pi
 
 #if defined(__SSE2__)
 // Sixteen keys at a time; readable says how many keys from keys[0] may be read (the part's own
-// and any after it), so a word near the end of the array is marked plainly.
+// and any after it), so a word near the end of the array is marked plainly. Each key less the
+// pivot, saturated to 16 and then to 8 bits, keeps its sign and whether it is zero, so the sign
+// bits of sixteen of them are the one mark and one compare gives the other.
 WordMarks mark_word(const std::int16_t* keys, int count, int readable, std::int16_t pivot) {
   if (readable < 64) return mark_word_plainly(keys, count, pivot);
-  const __m128i pivots = _mm_set1_epi16(pivot);
-  std::uint64_t below = 0, above = 0;
   // Most parts that fit in a word fit in sixteen positions.
   const int groups = count <= 16 ? 1 : 4;
+  const __m128i pivots = _mm_set1_epi16(pivot);
+  std::uint64_t below = 0, above = 0;
   for (int g = 0; g < groups; ++g) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + g * 16 + 8));
-    const auto lt = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmplt_epi16(first, pivots), _mm_cmplt_epi16(second, pivots))));
-    const auto gt = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpgt_epi16(first, pivots), _mm_cmpgt_epi16(second, pivots))));
+    const __m128i sides = _mm_packs_epi16(_mm_subs_epi16(first, pivots), _mm_subs_epi16(second, pivots));
+    const auto lt = static_cast<std::uint32_t>(_mm_movemask_epi8(sides));
+    const auto gt = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(sides, _mm_setzero_si128())));
     below |= static_cast<std::uint64_t>(lt) << (g * 16);
     above |= static_cast<std::uint64_t>(gt) << (g * 16);
   }
@@ -238,28 +361,49 @@ struct Split {
   int i, j;
 };
 
+// What a part settled whole leaves to sort: nothing on either side.
+Split settled(int l, int h) { return {h + 1, l - 1}; }
+
 // The walks below count bits with the compilers' builtins rather than std::countr_zero and
 // std::countl_zero: the words they are given are never zero, and the standard forms pay for
 // that case on every call.
+
+// The exchange of the keys and records at positions a and b from key and face.
+void exchange(std::int16_t* key, FaceRecord* face, long a, long b) {
+  const std::uint64_t face_a = face_word(face[a]), face_b = face_word(face[b]);
+  face[a] = face_of_word(face_b), face[b] = face_of_word(face_a);
+  const std::int16_t key_a = key[a], key_b = key[b];
+  key[a] = key_b, key[b] = key_a;
+}
 
 // Where the scans of a part that fits in one word stop: the same walk as below, in two words.
 Split partition_in_word(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
   const int n = h - l + 1;
   const WordMarks m = mark_word(keys.data() + l, n, static_cast<int>(keys.size()) - l, keys[(l + h) / 2]);
+  if ((m.at_least & m.at_most) == (std::uint64_t{1} << n) - 1) {  // every key is the pivot
+    settle_equal_part(faces, l, n);
+    return settled(l, h);
+  }
   std::uint64_t left = m.at_least | std::uint64_t{1} << n;  // bit r: position r, and n past the end
   std::uint64_t right = m.at_most << 1 | 1;                 // bit r + 1: position r, and -1 before
-  int last_left = -1, last_right = n;
+  // Most of a frame's exchanges are made here, so the loop works on the part's own pointers and
+  // clears the right scan's stop by the bit it already has.
+  std::int16_t* const key = keys.data() + l;
+  FaceRecord* const face = faces.data() + l;
+  long last_left = -1, last_right = n;
   for (;;) {
-    const int a = __builtin_ctzll(left), b = 62 - __builtin_clzll(right);
-    if (a > b) {
-      const int stepped_over = last_left == last_right;
-      return {l + std::min(a, last_right + stepped_over), l + std::max(b, last_left - stepped_over)};
+    const unsigned long a = static_cast<unsigned>(__builtin_ctzll(left));
+    const unsigned top = 63 ^ static_cast<unsigned>(__builtin_clzll(right));  // the stop's bit
+    const long b = static_cast<long>(top) - 1;
+    if (static_cast<long>(a) > b) {
+      const long stepped_over = last_left == last_right;
+      return {l + static_cast<int>(std::min(static_cast<long>(a), last_right + stepped_over)),
+              l + static_cast<int>(std::max(b, last_left - stepped_over))};
     }
-    std::swap(faces[l + a], faces[l + b]);
-    std::swap(keys[l + a], keys[l + b]);
-    last_left = a, last_right = b;
+    exchange(key, face, static_cast<long>(a), b);
+    last_left = static_cast<long>(a), last_right = b;
     left &= left - 1;
-    right ^= std::uint64_t{1} << (b + 1);
+    right ^= std::uint64_t{1} << top;
   }
 }
 
@@ -284,9 +428,10 @@ Split partition(std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces,
   };
   int last_left = -1, last_right = n;  // the last exchange, at first one past both ends
   int a = next_left(), b = next_right();
+  std::int16_t* const key = keys.data() + l;
+  FaceRecord* const face = faces.data() + l;
   while (a <= b) {
-    std::swap(faces[l + a], faces[l + b]);
-    std::swap(keys[l + a], keys[l + b]);
+    exchange(key, face, a, b);
     last_left = a, last_right = b;
     a = next_left(), b = next_right();
   }
@@ -317,6 +462,10 @@ Run equal_run(const std::int16_t* keys, int n, std::int16_t key) {
 // the last of them, so the scans' stops pair off that run of equal keys from both ends: the run's
 // records are reversed, its keys stay as they are, and the parts that follow are in order too.
 Split partition_in_order(const std::vector<std::int16_t>& keys, std::vector<FaceRecord>& faces, int l, int h) {
+  if (keys[l] == keys[h] && h - l < equal_part_limit) {
+    settle_equal_part(faces, l, h - l + 1);
+    return settled(l, h);
+  }
   const Run run = equal_run(keys.data() + l, h - l + 1, keys[(l + h) / 2]);
   const int s = l + run.first, e = l + run.last;
   std::reverse(faces.begin() + s, faces.begin() + e + 1);
@@ -336,26 +485,47 @@ void sort_faces(Engine& engine, int lo, int hi) {
   if (marks.size() < 2 * words) marks.resize(2 * words);
   const Marks part_marks{marks.data(), marks.data() + words};
   // As in the plain form, parts come from a stack; each knows whether its keys are in order,
-  // which a part in order passes on to its own parts (its keys do not move).
+  // which a part in order passes on to its own parts (its keys do not move). The parts are
+  // disjoint, so the order they are taken in does not matter: a partition goes on with its lower
+  // part at once and leaves only the upper one on the stack.
   auto& pending = engine.sort_parts;
   pending.clear();
-  auto add_part = [&](int l, int h, bool in_order) {
-    if (h - l == 1)
+  // Settles a short part at once; false for a part still to be partitioned.
+  auto settle = [&](int l, int h, bool in_order) {
+    const int n = h - l + 1;
+    if (n == 2) {
       settle_pair(keys, faces, l);
-    else if (h - l < small_part_limit)
-      settle_small_part(keys, faces, l, h - l + 1);
-    else
-      pending.push_back({l, h, in_order});
+      return true;
+    }
+    // A short part not known to be in order is looked at only where the table of all outcomes
+    // does not reach: there, whether it is in order is as good as random.
+    if (n <= small_part_limit && !in_order) {
+      settle_small_part(keys, faces, l, n);
+      return true;
+    }
+    if (n <= ordered_part_limit) {
+      const Steps steps = steps_of(keys.data() + l, n, static_cast<int>(keys.size()) - l);
+      if (steps.falls == 0) {
+        settle_ordered_part(faces, l, n, steps.rises);
+        return true;
+      }
+    }
+    return false;
   };
-  add_part(lo, hi, std::is_sorted(keys.begin() + lo, keys.begin() + hi + 1));
-  while (!pending.empty()) {
-    const SortPart part = pending.back();
-    pending.pop_back();
+  SortPart part{lo, hi, keys_in_order(keys.data() + lo, hi - lo + 1)};
+  if (settle(part.lo, part.hi, part.in_order)) return;
+  for (;;) {
     const int l = part.lo, h = part.hi;
     const Split split =
         part.in_order ? partition_in_order(keys, faces, l, h) : partition(keys, faces, l, h, part_marks);
-    if (split.i < h) add_part(split.i, h, part.in_order);
-    if (l < split.j) add_part(l, split.j, part.in_order);
+    if (split.i < h && !settle(split.i, h, part.in_order)) pending.push_back({split.i, h, part.in_order});
+    if (l < split.j && !settle(l, split.j, part.in_order)) {
+      part.hi = split.j;
+      continue;
+    }
+    if (pending.empty()) return;
+    part = pending.back();
+    pending.pop_back();
   }
 }
 
