@@ -20,7 +20,9 @@ struct ShadeIndices {
   }
 };
 struct ShadeColour {
-  std::uint8_t operator()(const std::array<std::uint32_t, 1>& shade) const { return static_cast<std::uint8_t>(shade[0]); }
+  std::uint8_t operator()(const std::array<std::uint32_t, 1>& shade) const {
+    return static_cast<std::uint8_t>(shade[0]);
+  }
 };
 
 // Textured: the texel at pair 1, unchanged.

@@ -34,12 +34,10 @@ namespace {
 using Wide = std::uint32_t __attribute__((vector_size(32)));
 constexpr int wide_count = 8;
 
-#define ZEPHYRA_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
-
 // Writes `count` (1..8) pixels from row[x] in the direction D, from their map indices in lanes.
 template <int D, typename Colour, std::size_t M>
-ZEPHYRA_WIDE void write_from_lanes(std::uint8_t* row, int x, int count, const std::array<Wide, M>& at,
-                                   Colour colour) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void write_from_lanes(std::uint8_t* row, int x, int count,
+                                                                         const std::array<Wide, M>& at, Colour colour) {
   if constexpr (M == 1) {
     // One index a pixel: taken out of its register, which is sooner than through memory.
     for (int k = 0; k < count; ++k) row[x + k * D] = colour(std::array{at[0][k]});
@@ -65,7 +63,8 @@ ZEPHYRA_WIDE void write_from_lanes(std::uint8_t* row, int x, int count, const st
 // Writes a span of eight pixels or more in the direction D, eight pixels' indices at a time; the
 // last ones, fewer than eight, from one more step of the lanes.
 template <int D, int N, typename Indices, typename Colour>
-ZEPHYRA_WIDE void write_in_wide_lanes(const Span<N>& span, Indices indices, Colour colour) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void write_in_wide_lanes(const Span<N>& span, Indices indices,
+                                                                            Colour colour) {
   std::uint8_t* const row = span.row_pixels;
   std::array<Wide, N> lanes, steps;
   for (int i = 0; i < N; ++i) {
@@ -84,56 +83,61 @@ ZEPHYRA_WIDE void write_in_wide_lanes(const Span<N>& span, Indices indices, Colo
   if (n > 0) write_from_lanes<D>(row, x, n, indices(lanes), colour);
 }
 
-// The span writer handed to draw_planned_rows: spans of eight pixels or more eight at a time,
-// shorter ones pixel by pixel through the plain writer, which starts sooner. It is a call of its
-// own for every span: draw_planned_rows is built for the baseline instruction set, and such code
-// cannot take AVX2 code in.
+// A span of eight pixels or more eight at a time, a shorter one pixel by pixel through the plain
+// writer.
+template <int N, typename Indices, typename Colour>
+[[gnu::target("avx2")]] void write_span(const Span<N>& span, Indices indices, Colour colour) {
+  if (span.count < wide_count)
+    write_run(span, indices, colour);
+  else if (span.direction > 0)
+    write_in_wide_lanes<1>(span, indices, colour);
+  else
+    write_in_wide_lanes<-1>(span, indices, colour);
+}
+
+// The span writer handed to draw_planned_rows. draw_planned_rows is baseline code, which cannot
+// take AVX2 code in, so an AVX2 span writer is a call, around which the row's vector registers
+// are saved and restored. With two values the short spans are written in the row's own code and
+// only the long ones pay for the call (the textured filler's spans are mostly short); with four
+// values, saving the row's larger state around the call costs more than it saves.
 template <int N, typename Indices, typename Colour>
 struct WideSpans {
   Indices indices;
   Colour colour;
-
-  [[gnu::target("avx2")]] void operator()(const Span<N>& span) const {
-    if (span.count < wide_count)
+  [[gnu::always_inline]] void operator()(const Span<N>& span) const {
+    if (N <= 2 && span.count < wide_count)
       write_run(span, indices, colour);
-    else if (span.direction > 0)
-      write_in_wide_lanes<1>(span, indices, colour);
     else
-      write_in_wide_lanes<-1>(span, indices, colour);
+      write_span(span, indices, colour);
   }
 };
 
 template <int N, typename Indices, typename Colour>
-ZEPHYRA_WIDE void draw_wide(const FillTarget& target, const TrianglePlan& plan, Indices indices, Colour colour) {
+void draw_wide(const FillTarget& target, const TrianglePlan& plan, Indices indices, Colour colour) {
   draw_planned_rows<N>(target, plan, WideSpans<N, Indices, Colour>{indices, colour});
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void wide_gouraud(const FillTarget& target, const TrianglePlan& plan) {
+void wide_gouraud(const FillTarget& target, const TrianglePlan& plan) {
   draw_wide<1>(target, plan, ShadeIndices{}, ShadeColour{});
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void wide_textured(const FillTarget& target, const std::uint8_t* texture,
-                                                         const TrianglePlan& plan) {
+void wide_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
   draw_wide<2>(target, plan, TexelIndices{}, TextureColour{texture});
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void wide_lit_textured(const FillTarget& target, const FillMaps& maps,
-                                                             const TrianglePlan& plan) {
+void wide_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
   draw_wide<4>(target, plan, both_pair_indices, LitColour{maps.light_map, maps.texture});
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void wide_bump_textured(const FillTarget& target, const FillMaps& maps,
-                                                              const TrianglePlan& plan) {
+void wide_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
   draw_wide<4>(target, plan, both_pair_indices,
                BumpColour{maps.texture, maps.light_map, maps.bump_column_map, maps.bump_row_map});
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void wide_bump_texels(const FillTarget& target, const std::uint32_t* texels,
-                                                            const std::uint8_t* light_map, const TrianglePlan& plan) {
+void wide_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
+                      const TrianglePlan& plan) {
   draw_wide<4>(target, plan, packed_bump_indices, BumpTexelColour{texels, light_map});
 }
-
-#undef ZEPHYRA_WIDE
 
 const FillerPaths wide_paths{"avx2", wide_gouraud, wide_textured, wide_lit_textured, wide_bump_textured,
                              wide_bump_texels};
