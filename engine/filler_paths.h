@@ -1,6 +1,7 @@
 // The fillers' pixel loops in more than one form. Every form draws a planned triangle's rows with
 // the same bytes; the plain one builds everywhere, the wide one only for x86-64 and runs only on
-// processors with AVX2. draw_planned_* draw through the form chosen once, at the first triangle.
+// processors with AVX2. The form is chosen once, at the first triangle; draw_planned_* draw wide
+// triangles with it and narrow ones, whose spans are short, with the plain form.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ extern const FillerPaths plain_filler_paths;
 // written by one store. Null where the build is not for x86-64 or the processor lacks AVX2.
 const FillerPaths* wide_filler_paths();
 
-// The form draw_planned_* draw with: the wide one where there is one, else the plain one.
+// The form draw_planned_* draw wide triangles with: the wide one where there is one, else the
+// plain one.
 const FillerPaths& chosen_filler_paths();
 
 }  // namespace engine

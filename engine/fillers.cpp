@@ -44,31 +44,40 @@ bool plan_fill(FillerKind kind, const FillTarget& target, const FillVertex& a, c
 namespace {
 
 // The plain form: four pixels' indices at a time in generic vectors, each pixel written alone.
+// The span writer goes into the rows' code whole, as it did when it was a lambda of each filler.
+template <int N, typename Indices, typename Colour>
+struct PlainSpans {
+  Indices indices;
+  Colour colour;
+  [[gnu::always_inline]] void operator()(const Span<N>& span) const { write_run(span, indices, colour); }
+};
+
+template <int N, typename Indices, typename Colour>
+void draw_plain(const FillTarget& target, const TrianglePlan& plan, Indices indices, Colour colour) {
+  draw_planned_rows<N>(target, plan, PlainSpans<N, Indices, Colour>{indices, colour});
+}
 
 void plain_gouraud(const FillTarget& target, const TrianglePlan& plan) {
-  draw_planned_rows<1>(target, plan, [](const Span<1>& s) { write_run(s, ShadeIndices{}, ShadeColour{}); });
+  draw_plain<1>(target, plan, ShadeIndices{}, ShadeColour{});
 }
 
 void plain_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
-  const TextureColour colour{texture};
-  draw_planned_rows<2>(target, plan, [colour](const Span<2>& s) { write_run(s, TexelIndices{}, colour); });
+  draw_plain<2>(target, plan, TexelIndices{}, TextureColour{texture});
 }
 
 void plain_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  const LitColour colour{maps.light_map, maps.texture};
-  draw_planned_rows<4>(target, plan, [colour](const Span<4>& s) { write_run(s, both_pair_indices, colour); });
+  draw_plain<4>(target, plan, both_pair_indices, LitColour{maps.light_map, maps.texture});
 }
 
 void plain_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  const BumpColour colour{maps.texture, maps.light_map, maps.bump_column_map, maps.bump_row_map};
-  draw_planned_rows<4>(target, plan, [colour](const Span<4>& s) { write_run(s, both_pair_indices, colour); });
+  draw_plain<4>(target, plan, both_pair_indices,
+                BumpColour{maps.texture, maps.light_map, maps.bump_column_map, maps.bump_row_map});
 }
 
 void plain_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
                        const TrianglePlan& plan) {
   // The same values and indices as the bump filler's; only the texel comes from one word.
-  const BumpTexelColour colour{texels, light_map};
-  draw_planned_rows<4>(target, plan, [colour](const Span<4>& s) { write_run(s, packed_bump_indices, colour); });
+  draw_plain<4>(target, plan, packed_bump_indices, BumpTexelColour{texels, light_map});
 }
 
 }  // namespace
@@ -81,25 +90,41 @@ const FillerPaths& chosen_filler_paths() {
   return chosen;
 }
 
+namespace {
+
+// Triangles at least this many pixels wide at their middle row are drawn with the chosen form;
+// narrower ones, whose spans are short, with the plain form. The plain form's rows write their
+// spans in their own code, where the wide form's are calls (see wide_fillers.cpp), which cost more
+// than eight pixels at a time saves on a short span. Both forms write the same bytes, so the
+// choice is only a matter of speed: a width that wraps around the 32 bits just picks one.
+constexpr std::int32_t wide_from_width = 64;
+
+const FillerPaths& paths_for(const TrianglePlan& plan) {
+  const std::int32_t width = static_cast<std::int32_t>(plan.start_short - plan.start_long) >> 16;
+  return width >= wide_from_width || width <= -wide_from_width ? chosen_filler_paths() : plain_filler_paths;
+}
+
+}  // namespace
+
 void draw_planned_gouraud(const FillTarget& target, const TrianglePlan& plan) {
-  chosen_filler_paths().gouraud(target, plan);
+  paths_for(plan).gouraud(target, plan);
 }
 
 void draw_planned_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
-  chosen_filler_paths().textured(target, texture, plan);
+  paths_for(plan).textured(target, texture, plan);
 }
 
 void draw_planned_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  chosen_filler_paths().lit_textured(target, maps, plan);
+  paths_for(plan).lit_textured(target, maps, plan);
 }
 
 void draw_planned_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  chosen_filler_paths().bump_textured(target, maps, plan);
+  paths_for(plan).bump_textured(target, maps, plan);
 }
 
 void draw_planned_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
                               const TrianglePlan& plan) {
-  chosen_filler_paths().bump_texels(target, texels, light_map, plan);
+  paths_for(plan).bump_texels(target, texels, light_map, plan);
 }
 
 void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c) {

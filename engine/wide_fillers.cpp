@@ -60,8 +60,8 @@ template <int D, typename Colour, std::size_t M>
   }
 }
 
-// Writes a span of eight pixels or more in the direction D, eight pixels' indices at a time; the
-// last ones, fewer than eight, from one more step of the lanes.
+// Writes a span in the direction D, eight pixels' indices at a time; the last ones, fewer than
+// eight, from one more step of the lanes.
 template <int D, int N, typename Indices, typename Colour>
 [[gnu::target("avx2"), gnu::always_inline]] inline void write_in_wide_lanes(const Span<N>& span, Indices indices,
                                                                             Colour colour) {
@@ -83,13 +83,10 @@ template <int D, int N, typename Indices, typename Colour>
   if (n > 0) write_from_lanes<D>(row, x, n, indices(lanes), colour);
 }
 
-// A span of eight pixels or more eight at a time, a shorter one pixel by pixel through the plain
-// writer.
+// A span eight pixels at a time.
 template <int N, typename Indices, typename Colour>
-[[gnu::target("avx2")]] void write_span(const Span<N>& span, Indices indices, Colour colour) {
-  if (span.count < wide_count)
-    write_run(span, indices, colour);
-  else if (span.direction > 0)
+[[gnu::target("avx2")]] void write_long_span(const Span<N>& span, Indices indices, Colour colour) {
+  if (span.direction > 0)
     write_in_wide_lanes<1>(span, indices, colour);
   else
     write_in_wide_lanes<-1>(span, indices, colour);
@@ -97,18 +94,17 @@ template <int N, typename Indices, typename Colour>
 
 // The span writer handed to draw_planned_rows. draw_planned_rows is baseline code, which cannot
 // take AVX2 code in, so an AVX2 span writer is a call, around which the row's vector registers
-// are saved and restored. With two values the short spans are written in the row's own code and
-// only the long ones pay for the call (the textured filler's spans are mostly short); with four
-// values, saving the row's larger state around the call costs more than it saves.
+// are saved and restored: spans under 16 pixels are written in the row's own code through the
+// plain writer, and only the longer ones pay for the call.
 template <int N, typename Indices, typename Colour>
 struct WideSpans {
   Indices indices;
   Colour colour;
   [[gnu::always_inline]] void operator()(const Span<N>& span) const {
-    if (N <= 2 && span.count < wide_count)
+    if (span.count < 2 * wide_count)
       write_run(span, indices, colour);
     else
-      write_span(span, indices, colour);
+      write_long_span(span, indices, colour);
   }
 };
 
