@@ -1,5 +1,7 @@
 #include "engine/fillers.h"
 
+#include "engine/filler_paths.h"
+#include "engine/filler_pixels.h"
 #include "engine/filler_plans.h"
 #include "engine/math_tables.h"
 #include "engine/scan_convert.h"
@@ -18,60 +20,90 @@ bool plan_fill(FillerKind kind, const FillTarget& target, const FillVertex& a, c
   return false;
 }
 
+namespace {
+
+// The plain form: four pixels' indices at a time in generic vectors, each pixel written alone.
+// The span writer goes into the rows' code whole, as it did when it was a lambda of each filler.
+template <int N, typename Indices, typename Colour>
+struct PlainSpans {
+  Indices indices;
+  Colour colour;
+  [[gnu::always_inline]] void operator()(const Span<N>& span) const { write_run(span, indices, colour); }
+};
+
+template <int N, typename Indices, typename Colour>
+void draw_plain(const FillTarget& target, const TrianglePlan& plan, Indices indices, Colour colour) {
+  draw_planned_rows<N>(target, plan, PlainSpans<N, Indices, Colour>{indices, colour});
+}
+
+void plain_gouraud(const FillTarget& target, const TrianglePlan& plan) {
+  draw_plain<1>(target, plan, ShadeIndices{}, ShadeColour{});
+}
+
+void plain_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
+  draw_plain<2>(target, plan, TexelIndices{}, TextureColour{texture});
+}
+
+void plain_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
+  draw_plain<4>(target, plan, both_pair_indices, LitColour{maps.light_map, maps.texture});
+}
+
+void plain_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
+  draw_plain<4>(target, plan, both_pair_indices,
+                BumpColour{maps.texture, maps.light_map, maps.bump_column_map, maps.bump_row_map});
+}
+
+void plain_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
+                       const TrianglePlan& plan) {
+  // The same values and indices as the bump filler's; only the texel comes from one word.
+  draw_plain<4>(target, plan, packed_bump_indices, BumpTexelColour{texels, light_map});
+}
+
+}  // namespace
+
+const FillerPaths plain_filler_paths{"plain", plain_gouraud, plain_textured, plain_lit_textured, plain_bump_textured,
+                                     plain_bump_texels};
+
+const FillerPaths& chosen_filler_paths() {
+  static const FillerPaths& chosen = wide_filler_paths() ? *wide_filler_paths() : plain_filler_paths;
+  return chosen;
+}
+
+namespace {
+
+// Triangles at least this many pixels wide at their middle row are drawn with the chosen form;
+// narrower ones, whose spans are short, with the plain form. The plain form's rows write their
+// spans in their own code, where the wide form's are calls (see wide_fillers.cpp), which cost more
+// than eight pixels at a time saves on a short span. Both forms write the same bytes, so the
+// choice is only a matter of speed: a width that wraps around the 32 bits just picks one.
+constexpr std::int32_t wide_from_width = 64;
+
+const FillerPaths& paths_for(const TrianglePlan& plan) {
+  const std::int32_t width = static_cast<std::int32_t>(plan.start_short - plan.start_long) >> 16;
+  return width >= wide_from_width || width <= -wide_from_width ? chosen_filler_paths() : plain_filler_paths;
+}
+
+}  // namespace
+
 void draw_planned_gouraud(const FillTarget& target, const TrianglePlan& plan) {
-  draw_planned_rows<1>(target, plan, [](const Span<1>& s) {
-    write_run(
-        s, [](const auto& shade) { return std::array{shade[0] >> 16}; },
-        [](const std::array<std::uint32_t, 1>& colour) { return static_cast<std::uint8_t>(colour[0]); });
-  });
+  paths_for(plan).gouraud(target, plan);
 }
 
 void draw_planned_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
-  draw_planned_rows<2>(target, plan, [texture](const Span<2>& s) {
-    write_run(
-        s, [](const auto& uv) { return std::array{texel_index(uv[0], uv[1])}; },
-        [texture](const std::array<std::uint32_t, 1>& texel) { return texture[texel[0]]; });
-  });
+  paths_for(plan).textured(target, texture, plan);
 }
 
 void draw_planned_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  const std::uint8_t* light_map = maps.light_map;
-  const std::uint8_t* texture = maps.texture;
-  draw_planned_rows<4>(target, plan, [light_map, texture](const Span<4>& s) {
-    write_run(s, both_pair_indices, [light_map, texture](const std::array<std::uint32_t, 2>& at) {
-      return static_cast<std::uint8_t>(light_map[at[0]] + texture[at[1]]);
-    });
-  });
+  paths_for(plan).lit_textured(target, maps, plan);
 }
 
 void draw_planned_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  // The maps go into the loops one by one, by value: held through a reference they would be read
-  // again after every pixel written, as a byte store may change anything.
-  const std::uint8_t* const texture = maps.texture;
-  const std::uint8_t* const light_map = maps.light_map;
-  const std::uint8_t* const columns = maps.bump_column_map;
-  const std::uint8_t* const rows = maps.bump_row_map;
-  draw_planned_rows<4>(target, plan, [texture, light_map, columns, rows](const Span<4>& s) {
-    write_run(s, both_pair_indices, [texture, light_map, columns, rows](const std::array<std::uint32_t, 2>& at) {
-      const std::uint32_t t = at[0];
-      // The texel's relief moves the light sample by up to 120 columns and rows.
-      const std::uint32_t e = (at[1] + columns[t] + (static_cast<std::uint32_t>(rows[t]) << 9)) & map_index_mask;
-      return static_cast<std::uint8_t>(texture[t] + light_map[e]);
-    });
-  });
+  paths_for(plan).bump_textured(target, maps, plan);
 }
 
 void draw_planned_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
                               const TrianglePlan& plan) {
-  // The same values and indices as the bump filler's; only the texel comes from one word.
-  draw_planned_rows<4>(target, plan, [texels, light_map](const Span<4>& s) {
-    write_run(s, packed_bump_indices, [texels, light_map](const std::array<std::uint32_t, 2>& at) {
-      // The light index and the displacement, both from bit 14 up, over the texture's byte, which
-      // stays the sum's low byte.
-      const std::uint32_t sum = at[1] + texels[at[0]];
-      return static_cast<std::uint8_t>(sum + light_map[sum >> bump_displacement_shift]);
-    });
-  });
+  paths_for(plan).bump_texels(target, texels, light_map, plan);
 }
 
 void fill_gouraud(const FillTarget& target, const FillVertex& a, const FillVertex& b, const FillVertex& c) {

@@ -77,11 +77,13 @@ inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::ui
     for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
     // The indices go out through memory and come back one load each: left to itself the compiler
     // takes each lane out of its register with shuffles, two or three instructions an index, and
-    // this loop is bound by its instructions. The empty statement only says `at` may have changed.
-    asm("" : "+m"(at));
+    // this loop is bound by its instructions. Read through volatile, each index is one load, and
+    // the lanes stay in their registers (an empty asm statement saying that `at` changed kept
+    // them in memory instead, and each step of the lanes then waited for the last one's store).
+    const volatile std::uint32_t(*const indices_at)[lane_count] = at;
     for (int k = 0; k < lane_count; ++k) {
       std::array<std::uint32_t, m> one;
-      for (int j = 0; j < m; ++j) one[j] = at[j][k];
+      for (int j = 0; j < m; ++j) one[j] = indices_at[j][k];
       row[x + k * D] = colour(one);
     }
     for (int i = 0; i < N; ++i) lanes[i] += lane_gradients[i];
@@ -100,9 +102,10 @@ struct PixelLanes {
 // the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
 // Lanes, and PixelLanes where it says so), `colour` reads the maps at one pixel's indices. The
 // values then add their gradients. The direction is a constant of the loops, so they are only the
-// additions, the map reads and the writes.
+// additions, the map reads and the writes. It goes into the caller whole, as draw_planned_rows calls
+// it for every span.
 template <int N, typename Indices, typename Colour>
-inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
+[[gnu::always_inline]] inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
   auto run = [&](auto step) {
     constexpr int d = decltype(step)::value;
     std::array<std::uint32_t, N> values = span.values;
