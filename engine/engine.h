@@ -112,7 +112,11 @@ struct Engine {
   std::vector<SortPart> sort_parts;               // sort_faces' own stack, kept likewise
   std::vector<std::uint64_t> sort_marks;          // its key marks, kept likewise
   std::vector<std::uint16_t> front_faces;        // this frame's faces to draw: facing us, not wholly off screen
+  std::vector<std::size_t> share_front_counts;   // how many each lane listed, when the frame is drawn in parts
   std::vector<TrianglePlan> face_plans;          // theirs, when the frame is drawn in parts
+  // Then, per lane's share of the faces and per band of rows, the indices into front_faces and
+  // face_plans of the share's faces that draw in the band, farthest first.
+  std::vector<std::vector<std::uint16_t>> band_bins;
 
   // The right bound follows from the width, so spans stay in their rows whatever was published.
   FillTarget fill_target() const {

@@ -1,6 +1,8 @@
 #include "engine/render.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -9,14 +11,34 @@
 
 namespace engine {
 
-void compute_depth_keys(Engine& engine) {
+namespace {
+
+// depth_keys of face positions first..last.
+void compute_depth_keys_of(Engine& engine, int first, int last) {
   const auto& slots = engine.vertex_slots;
-  for (int i = engine.selection.first_face; i <= engine.selection.last_face; ++i) {
+  for (int i = first; i <= last; ++i) {
     const FaceRecord& f = engine.mesh.faces[i];
     const std::int32_t sum = slots[f.vertex_a].w[slot_depth] + slots[f.vertex_b].w[slot_depth] +
                              slots[f.vertex_c].w[slot_depth];
     engine.depth_keys[i] = wrap16(sum >> 2);
   }
+}
+
+// The lanes a frame is drawn on: one where it is drawn on the calling thread alone.
+int lanes_of(const Engine& engine) {
+  return engine.part_runner && engine.geometry.width >= platform::parts_from_width ? engine.part_runner->lanes() : 1;
+}
+
+// Share `share` of `shares` of the range first..last, as its own first and last (empty when first > last).
+std::pair<int, int> share_of(int first, int last, int share, int shares) {
+  const std::int64_t count = std::max(0, last - first + 1);
+  return {first + static_cast<int>(count * share / shares), first + static_cast<int>(count * (share + 1) / shares) - 1};
+}
+
+}  // namespace
+
+void compute_depth_keys(Engine& engine) {
+  compute_depth_keys_of(engine, engine.selection.first_face, engine.selection.last_face);
 }
 
 namespace {
@@ -69,6 +91,24 @@ bool faces_viewer(const VertexSlot& a, const VertexSlot& b, const VertexSlot& c)
   const std::int32_t dxb = sub16(b.w[slot_column], xa), dyb = sub16(b.w[slot_row], ya);
   const std::int32_t dxc = sub16(c.w[slot_column], xa), dyc = sub16(c.w[slot_row], ya);
   return dxc * dyb <= dxb * dyc;
+}
+
+// Lists into `front` the positions from `high` down to `low` (farthest first) whose faces face us
+// and are not wholly off the screen, and returns how many. The facing test and the fillers' own
+// screen test go over all faces, so that the drawing needs no branch per face for them.
+std::size_t list_front_faces(const Engine& engine, const FillTarget& target, int high, int low, std::uint16_t* front) {
+  std::size_t count = 0;
+  for (int i = high; i >= low; --i) {
+    const FaceRecord& face = engine.mesh.faces[i];
+    const VertexSlot& a = engine.vertex_slots[face.vertex_a];
+    const VertexSlot& b = engine.vertex_slots[face.vertex_b];
+    const VertexSlot& c = engine.vertex_slots[face.vertex_c];
+    const int on_screen = !misses_screen(target, {a.w[slot_row], b.w[slot_row], c.w[slot_row]},
+                                         {a.w[slot_column], b.w[slot_column], c.w[slot_column]});
+    front[count] = static_cast<std::uint16_t>(i);
+    count += static_cast<std::size_t>(static_cast<int>(faces_viewer(a, b, c)) & on_screen);
+  }
+  return count;
 }
 
 }  // namespace
@@ -149,62 +189,83 @@ void draw_front_faces(const Engine& engine, const FillTarget& target, const std:
   }
 }
 
-// The same on several lanes: every face's plan first, the faces shared out among the lanes; then
-// the rows in bands, several to a lane, each band a part that the first free lane takes. A band
-// walks every planned face in order and draws its own rows, so each pixel's last writer is the
-// face that writes it last on one thread, and a band's faces read a band's share of the maps.
+// The same on several lanes, in three runs. First the faces' positions are shared out among the
+// lanes, each listing its share's front faces from the index its share starts at, and the lists
+// are joined in order, the farthest share first. Then the front faces are shared out, each lane
+// planning its share and binning the plans by the bands of rows they reach (the farthest faces
+// mostly face away, so the positions' shares would plan very unequal numbers of faces). Last, the
+// rows in bands, several to a lane, each band a part that the first free lane takes: a band walks
+// its bins share by share, so it draws its faces in the frame's order and each pixel's last writer
+// is the face that writes it last on one thread.
 template <int Mode>
 void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lanes) {
-  const std::vector<std::uint16_t>& front = engine.front_faces;
+  const int last = engine.selection.last_face;
+  const int positions = std::max(0, last - engine.selection.first_face + 1);
+  std::vector<std::uint16_t>& front = engine.front_faces;
+  std::vector<std::size_t>& listed = engine.share_front_counts;
+  front.resize(static_cast<std::size_t>(positions));
+  listed.resize(static_cast<std::size_t>(lanes));
+  auto list_share = [&](int share) {
+    const auto [low, high] = share_of(0, positions - 1, share, lanes);
+    listed[static_cast<std::size_t>(share)] =
+        list_front_faces(engine, target, last - low, last - high, front.data() + low);
+  };
+  platform::run_parts(*engine.part_runner, lanes, list_share);
+  std::size_t faces = 0;
+  for (int share = 0; share < lanes; ++share) {
+    const std::size_t from = static_cast<std::size_t>(share_of(0, positions - 1, share, lanes).first);
+    const std::size_t count = listed[static_cast<std::size_t>(share)];
+    if (from != faces) std::copy(front.begin() + from, front.begin() + from + count, front.begin() + faces);
+    faces += count;
+  }
+  front.resize(faces);
+
+  const int bands = lanes * platform::bands_per_lane;
+  const int band_rows = (target.height + bands - 1) / bands;
   std::vector<TrianglePlan>& plans = engine.face_plans;
-  plans.resize(front.size());
-  const std::size_t faces = front.size(), shares = static_cast<std::size_t>(lanes);
+  std::vector<std::vector<std::uint16_t>>& bins = engine.band_bins;
+  plans.resize(faces);
+  bins.resize(static_cast<std::size_t>(lanes) * static_cast<std::size_t>(bands));
   auto plan_share = [&](int share) {
-    const std::size_t begin = faces * static_cast<std::size_t>(share) / shares;
-    const std::size_t end = faces * static_cast<std::size_t>(share + 1) / shares;
-    for (std::size_t i = begin; i < end; ++i)
-      if (!plan_face<Mode>(engine, target, front[i], plans[i])) plans[i] = TrianglePlan{};
+    const auto [first, end] = share_of(0, static_cast<int>(faces) - 1, share, lanes);
+    std::vector<std::uint16_t>* const share_bins = bins.data() + static_cast<std::size_t>(share) * bands;
+    for (int b = 0; b < bands; ++b) share_bins[b].clear();
+    for (int i = first; i <= end; ++i) {
+      TrianglePlan& plan = plans[static_cast<std::size_t>(i)];
+      if (!plan_face<Mode>(engine, target, front[static_cast<std::size_t>(i)], plan)) continue;
+      // The rows it draws on the screen; the draw itself leaves the others out.
+      const int top = std::max(0, plan.first_row), bottom = std::min(target.height - 1, plan.last_row);
+      if (top > bottom) continue;
+      for (int b = top / band_rows; b <= bottom / band_rows; ++b) share_bins[b].push_back(static_cast<std::uint16_t>(i));
+    }
   };
   platform::run_parts(*engine.part_runner, lanes, plan_share);
 
   const std::uint32_t* const texels = bump_texels_of(engine);
-  const int bands = lanes * platform::bands_per_lane;
-  const int band_rows = (target.height + bands - 1) / bands;
   auto draw_band = [&](int band) {
     FillTarget rows = target;
     rows.first_row = band * band_rows;
     rows.end_row = rows.first_row + band_rows;
-    for (std::size_t i = 0; i < faces; ++i)
-      if (touches_rows(plans[i], rows)) draw_planned_face<Mode>(engine, rows, front[i], plans[i], texels);
+    for (int share = 0; share < lanes; ++share)
+      for (const std::uint16_t i : bins[static_cast<std::size_t>(share) * bands + band])
+        draw_planned_face<Mode>(engine, rows, front[i], plans[i], texels);
   };
   platform::run_parts(*engine.part_runner, bands, draw_band);
 }
 
 void draw_faces(Engine& engine) {
-  // The facing test and the fillers' own screen test first, over all faces, listing the faces
-  // that can draw without a branch per face; the drawing then only sees those.
   const FillTarget target = engine.fill_target();
-  auto& front = engine.front_faces;
-  front.resize(static_cast<std::size_t>(std::max(0, engine.selection.last_face - engine.selection.first_face + 1)));
-  std::size_t count = 0;
-  for (int i = engine.selection.last_face; i >= engine.selection.first_face; --i) {
-    const FaceRecord& face = engine.mesh.faces[i];
-    const VertexSlot& a = engine.vertex_slots[face.vertex_a];
-    const VertexSlot& b = engine.vertex_slots[face.vertex_b];
-    const VertexSlot& c = engine.vertex_slots[face.vertex_c];
-    const int on_screen = !misses_screen(target, {a.w[slot_row], b.w[slot_row], c.w[slot_row]},
-                                         {a.w[slot_column], b.w[slot_column], c.w[slot_column]});
-    front[count] = static_cast<std::uint16_t>(i);
-    count += static_cast<std::size_t>(static_cast<int>(faces_viewer(a, b, c)) & on_screen);
-  }
-  front.resize(count);
-  const int lanes = engine.part_runner && target.width >= platform::parts_from_width ? engine.part_runner->lanes() : 1;
+  const int lanes = lanes_of(engine);
   auto draw = [&](auto mode) {
     constexpr int m = decltype(mode)::value;
-    if (lanes <= 1)
-      draw_front_faces<m>(engine, target, front);
-    else
+    if (lanes > 1) {
       draw_front_faces_in_parts<m>(engine, target, lanes);
+      return;
+    }
+    auto& front = engine.front_faces;
+    front.resize(static_cast<std::size_t>(std::max(0, engine.selection.last_face - engine.selection.first_face + 1)));
+    front.resize(list_front_faces(engine, target, engine.selection.last_face, engine.selection.first_face, front.data()));
+    draw_front_faces<m>(engine, target, front);
   };
   switch (engine.render_mode) {
     case 1: draw(std::integral_constant<int, 1>{}); break;
@@ -215,12 +276,33 @@ void draw_faces(Engine& engine) {
   }
 }
 
+// The vertices and the depth keys, on the frame's lanes: the vertices in ranges, each lane turning
+// its range's objects itself, then the keys in ranges of face positions.
+void transform_in_parts(Engine& engine, int lanes) {
+  const Selection& selection = engine.selection;
+  auto vertex_share = [&](int share) {
+    const auto [first, last] = share_of(selection.first_vertex, selection.last_vertex, share, lanes);
+    load_and_transform_vertices(engine, first, last);
+  };
+  platform::run_parts(*engine.part_runner, lanes, vertex_share);
+  auto key_share = [&](int share) {
+    const auto [first, last] = share_of(selection.first_face, selection.last_face, share, lanes);
+    compute_depth_keys_of(engine, first, last);
+  };
+  platform::run_parts(*engine.part_runner, lanes, key_share);
+}
+
 void render_frame(Engine& engine, FrameEnd& frame_end) {
   if (engine.render_mode < 1 || engine.render_mode > 5) return;
   if (engine.first_object < 0 || engine.last_object >= object_count) return;
-  load_vertices(engine);
-  transform_vertices(engine);
-  compute_depth_keys(engine);
+  const int lanes = lanes_of(engine);
+  if (lanes > 1 && loads_in_one_pass(engine)) {
+    transform_in_parts(engine, lanes);
+  } else {
+    load_vertices(engine);
+    transform_vertices(engine);
+    compute_depth_keys(engine);
+  }
   if (engine.selection.first_face <= engine.selection.last_face)
     sort_faces(engine, engine.selection.first_face, engine.selection.last_face);
   draw_faces(engine);
