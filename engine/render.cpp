@@ -1,7 +1,9 @@
 #include "engine/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <type_traits>
 #include <vector>
@@ -93,16 +95,65 @@ bool faces_viewer(const VertexSlot& a, const VertexSlot& b, const VertexSlot& c)
   return dxc * dyb <= dxb * dyc;
 }
 
+// A corner's screen place as one word, its row in the low half and its column in the high half:
+// slot words 0 and 1 side by side in memory.
+static_assert(std::endian::native == std::endian::little && slot_row == 0 && slot_column == 1,
+              "a corner word is the slot's row and column as they lie in memory");
+inline std::int32_t corner_word(const VertexSlot& slot) {
+  std::int32_t word;
+  std::memcpy(&word, slot.w.data(), sizeof word);
+  return word;
+}
+
+// The facing and screen tests of four faces at once, from their corners' words: -1 in the lanes of
+// the faces that face us and are not wholly off the screen, 0 in the others. The same arithmetic
+// as faces_viewer and misses_screen: 16-bit differences, 32-bit products, unsigned 16-bit places.
+using FaceLanes = std::int32_t __attribute__((vector_size(16)));
+using UnsignedFaceLanes = std::uint32_t __attribute__((vector_size(16)));
+inline FaceLanes front_lanes(const FillTarget& target, FaceLanes a, FaceLanes b, FaceLanes c) {
+  // The low half's value: shifted up unsigned, so that no signed shift overflows, and back down arithmetic.
+  auto low = [](FaceLanes v) {
+    return __builtin_convertvector(__builtin_convertvector(v, UnsignedFaceLanes) << 16, FaceLanes) >> 16;
+  };
+  auto high = [](FaceLanes v) { return v >> 16; };
+  const FaceLanes rows_on = ((a & 0xFFFF) < target.height) | ((b & 0xFFFF) < target.height) |
+                            ((c & 0xFFFF) < target.height);
+  const FaceLanes columns_on = ((high(a) & 0xFFFF) < target.width) | ((high(b) & 0xFFFF) < target.width) |
+                               ((high(c) & 0xFFFF) < target.width);
+  const FaceLanes dyb = low(b - a), dyc = low(c - a);
+  const FaceLanes dxb = low(high(b) - high(a)), dxc = low(high(c) - high(a));
+  return rows_on & columns_on & (dxc * dyb <= dxb * dyc);
+}
+
 // Lists into `front` the positions from `high` down to `low` (farthest first) whose faces face us
 // and are not wholly off the screen, and returns how many. The facing test and the fillers' own
-// screen test go over all faces, so that the drawing needs no branch per face for them.
+// screen test go over all faces, so that the drawing needs no branch per face for them; four
+// faces at a time, then the rest one by one.
 std::size_t list_front_faces(const Engine& engine, const FillTarget& target, int high, int low, std::uint16_t* front) {
+  const FaceRecord* const faces = engine.mesh.faces.data();
+  const VertexSlot* const slots = engine.vertex_slots.data();
+  FillTarget screen;  // the sizes alone, held apart from what the list's writes might reach
+  screen.width = target.width, screen.height = target.height;
   std::size_t count = 0;
-  for (int i = high; i >= low; --i) {
-    const FaceRecord& face = engine.mesh.faces[i];
-    const VertexSlot& a = engine.vertex_slots[face.vertex_a];
-    const VertexSlot& b = engine.vertex_slots[face.vertex_b];
-    const VertexSlot& c = engine.vertex_slots[face.vertex_c];
+  int i = high;
+  for (; i - 3 >= low; i -= 4) {
+    const FaceRecord &f0 = faces[i], &f1 = faces[i - 1], &f2 = faces[i - 2], &f3 = faces[i - 3];
+    auto corners = [&](std::uint16_t FaceRecord::*vertex) {
+      return FaceLanes{corner_word(slots[f0.*vertex]), corner_word(slots[f1.*vertex]), corner_word(slots[f2.*vertex]),
+                       corner_word(slots[f3.*vertex])};
+    };
+    const FaceLanes keep = front_lanes(screen, corners(&FaceRecord::vertex_a), corners(&FaceRecord::vertex_b),
+                                       corners(&FaceRecord::vertex_c));
+    for (int j = 0; j < 4; ++j) {
+      front[count] = static_cast<std::uint16_t>(i - j);
+      count += static_cast<std::size_t>(keep[j] & 1);
+    }
+  }
+  for (; i >= low; --i) {
+    const FaceRecord& face = faces[i];
+    const VertexSlot& a = slots[face.vertex_a];
+    const VertexSlot& b = slots[face.vertex_b];
+    const VertexSlot& c = slots[face.vertex_c];
     const int on_screen = !misses_screen(target, {a.w[slot_row], b.w[slot_row], c.w[slot_row]},
                                          {a.w[slot_column], b.w[slot_column], c.w[slot_column]});
     front[count] = static_cast<std::uint16_t>(i);
@@ -183,8 +234,10 @@ const std::uint32_t* bump_texels_of(const Engine& engine) {
 template <int Mode>
 void draw_front_faces(const Engine& engine, const FillTarget& target, const std::vector<std::uint16_t>& front) {
   const std::uint32_t* const texels = bump_texels_of(engine);
+  // One plan for every face: a plan that draws has all of its filler's fields written afresh, so
+  // no face needs a cleared one.
+  TrianglePlan plan;
   for (const std::uint16_t position : front) {
-    TrianglePlan plan;
     if (plan_face<Mode>(engine, target, position, plan)) draw_planned_face<Mode>(engine, target, position, plan, texels);
   }
 }
@@ -298,6 +351,9 @@ void render_frame(Engine& engine, FrameEnd& frame_end) {
   const int lanes = lanes_of(engine);
   if (lanes > 1 && loads_in_one_pass(engine)) {
     transform_in_parts(engine, lanes);
+  } else if (loads_in_one_pass(engine)) {
+    load_and_transform_vertices(engine, engine.selection.first_vertex, engine.selection.last_vertex);
+    compute_depth_keys(engine);
   } else {
     load_vertices(engine);
     transform_vertices(engine);
