@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/fixed.h"
@@ -349,14 +349,14 @@ void render_frame(Engine& engine, FrameEnd& frame_end) {
   if (engine.render_mode < 1 || engine.render_mode > 5) return;
   if (engine.first_object < 0 || engine.last_object >= object_count) return;
   const int lanes = lanes_of(engine);
-  if (lanes > 1 && loads_in_one_pass(engine)) {
-    transform_in_parts(engine, lanes);
-  } else if (loads_in_one_pass(engine)) {
-    load_and_transform_vertices(engine, engine.selection.first_vertex, engine.selection.last_vertex);
-    compute_depth_keys(engine);
-  } else {
+  if (!loads_in_one_pass(engine)) {
     load_vertices(engine);
     transform_vertices(engine);
+    compute_depth_keys(engine);
+  } else if (lanes > 1) {
+    transform_in_parts(engine, lanes);
+  } else {
+    load_and_transform_vertices(engine, engine.selection.first_vertex, engine.selection.last_vertex);
     compute_depth_keys(engine);
   }
   if (engine.selection.first_face <= engine.selection.last_face)
