@@ -13,18 +13,17 @@
 
 namespace engine {
 
-namespace {
-
-// depth_keys of face positions first..last.
-void compute_depth_keys_of(Engine& engine, int first, int last) {
+void compute_depth_keys(Engine& engine) {
   const auto& slots = engine.vertex_slots;
-  for (int i = first; i <= last; ++i) {
+  for (int i = engine.selection.first_face; i <= engine.selection.last_face; ++i) {
     const FaceRecord& f = engine.mesh.faces[i];
     const std::int32_t sum = slots[f.vertex_a].w[slot_depth] + slots[f.vertex_b].w[slot_depth] +
                              slots[f.vertex_c].w[slot_depth];
     engine.depth_keys[i] = wrap16(sum >> 2);
   }
 }
+
+namespace {
 
 // The lanes a frame is drawn on: one where it is drawn on the calling thread alone.
 int lanes_of(const Engine& engine) {
@@ -36,14 +35,6 @@ std::pair<int, int> share_of(int first, int last, int share, int shares) {
   const std::int64_t count = std::max(0, last - first + 1);
   return {first + static_cast<int>(count * share / shares), first + static_cast<int>(count * (share + 1) / shares) - 1};
 }
-
-}  // namespace
-
-void compute_depth_keys(Engine& engine) {
-  compute_depth_keys_of(engine, engine.selection.first_face, engine.selection.last_face);
-}
-
-namespace {
 
 enum class Slot { texture, second_texture, third_texture };
 // What each draw loop puts into a corner's two pairs, as slot word indices (-1: not used).
@@ -329,8 +320,7 @@ void draw_faces(Engine& engine) {
   }
 }
 
-// The vertices and the depth keys, on the frame's lanes: the vertices in ranges, each lane turning
-// its range's objects itself, then the keys in ranges of face positions.
+// The vertices on the frame's lanes, in ranges, each lane turning its range's objects itself.
 void transform_in_parts(Engine& engine, int lanes) {
   const Selection& selection = engine.selection;
   auto vertex_share = [&](int share) {
@@ -338,11 +328,6 @@ void transform_in_parts(Engine& engine, int lanes) {
     load_and_transform_vertices(engine, first, last);
   };
   platform::run_parts(*engine.part_runner, lanes, vertex_share);
-  auto key_share = [&](int share) {
-    const auto [first, last] = share_of(selection.first_face, selection.last_face, share, lanes);
-    compute_depth_keys_of(engine, first, last);
-  };
-  platform::run_parts(*engine.part_runner, lanes, key_share);
 }
 
 void render_frame(Engine& engine, FrameEnd& frame_end) {
@@ -355,6 +340,10 @@ void render_frame(Engine& engine, FrameEnd& frame_end) {
     compute_depth_keys(engine);
   } else if (lanes > 1) {
     transform_in_parts(engine, lanes);
+    // The keys stay on this thread: the sort that follows moves them in place, and keys written
+    // by the other lanes would reach it from their caches line by line (measured: the sort then
+    // takes longer than the keys take here).
+    compute_depth_keys(engine);
   } else {
     load_and_transform_vertices(engine, engine.selection.first_vertex, engine.selection.last_vertex);
     compute_depth_keys(engine);
