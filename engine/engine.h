@@ -117,6 +117,7 @@ struct Engine {
   // Then, per lane's share of the faces and per band of rows, the indices into front_faces and
   // face_plans of the share's faces that draw in the band, farthest first.
   std::vector<std::vector<std::uint16_t>> band_bins;
+  std::vector<FaceRecord> drawn_faces;  // the selection's records as sorted, by position, for the lanes to read
 
   // The right bound follows from the width, so spans stay in their rows whatever was published.
   FillTarget fill_target() const {

@@ -117,11 +117,11 @@ inline FaceLanes front_lanes(const FillTarget& target, FaceLanes a, FaceLanes b,
 }
 
 // Lists into `front` the positions from `high` down to `low` (farthest first) whose faces face us
-// and are not wholly off the screen, and returns how many. The facing test and the fillers' own
+// and are not wholly off the screen, and returns how many; `faces` holds the records by position. The facing test and the fillers' own
 // screen test go over all faces, so that the drawing needs no branch per face for them; four
 // faces at a time, then the rest one by one.
-std::size_t list_front_faces(const Engine& engine, const FillTarget& target, int high, int low, std::uint16_t* front) {
-  const FaceRecord* const faces = engine.mesh.faces.data();
+std::size_t list_front_faces(const Engine& engine, const FaceRecord* faces, const FillTarget& target, int high, int low,
+                             std::uint16_t* front) {
   const VertexSlot* const slots = engine.vertex_slots.data();
   FillTarget screen;  // the sizes alone, held apart from what the list's writes might reach
   screen.width = target.width, screen.height = target.height;
@@ -161,11 +161,11 @@ struct DrawingOf {
   static constexpr FaceDrawing value = dispatch[Mode - 1][Column];
 };
 
-// Calls `step` with the FaceDrawing constant of render mode Mode for the face at `position`: the
-// mode and the face's style fix the corner words, the filler and its map at compile time.
+// Calls `step` with the FaceDrawing constant of render mode Mode for `face`: the mode and the
+// face's style fix the corner words, the filler and its map at compile time.
 template <int Mode, typename Step>
-void with_face_drawing(const Engine& engine, std::uint16_t position, Step&& step) {
-  const std::uint8_t style = engine.mesh.faces[position].style;
+void with_face_drawing(const FaceRecord& face, Step&& step) {
+  const std::uint8_t style = face.style;
   if (style == 1)
     step(DrawingOf<Mode, 0>{});
   else if (style == 3)
@@ -174,13 +174,12 @@ void with_face_drawing(const Engine& engine, std::uint16_t position, Step&& step
     step(DrawingOf<Mode, 2>{});
 }
 
-// The plan of the face at `position` as render mode Mode draws it; false when it draws nothing.
+// The plan of `face` as render mode Mode draws it; false when it draws nothing.
 template <int Mode>
-bool plan_face(const Engine& engine, const FillTarget& target, std::uint16_t position, TrianglePlan& plan) {
+bool plan_face(const Engine& engine, const FillTarget& target, const FaceRecord& face, TrianglePlan& plan) {
   bool draws = false;
-  with_face_drawing<Mode>(engine, position, [&](auto how_constant) {
+  with_face_drawing<Mode>(face, [&](auto how_constant) {
     constexpr FaceDrawing how = decltype(how_constant)::value;
-    const FaceRecord& face = engine.mesh.faces[position];
     const FillVertex a = corner(engine.vertex_slots[face.vertex_a], how.pairs);
     const FillVertex b = corner(engine.vertex_slots[face.vertex_b], how.pairs);
     const FillVertex c = corner(engine.vertex_slots[face.vertex_c], how.pairs);
@@ -189,11 +188,11 @@ bool plan_face(const Engine& engine, const FillTarget& target, std::uint16_t pos
   return draws;
 }
 
-// The target's rows of the face at `position`, from its plan.
+// The target's rows of `face`, from its plan.
 template <int Mode>
-void draw_planned_face(const Engine& engine, const FillTarget& target, std::uint16_t position,
+void draw_planned_face(const Engine& engine, const FillTarget& target, const FaceRecord& face,
                        const TrianglePlan& plan, const std::uint32_t* texels) {
-  with_face_drawing<Mode>(engine, position, [&](auto how_constant) {
+  with_face_drawing<Mode>(face, [&](auto how_constant) {
     constexpr FaceDrawing how = decltype(how_constant)::value;
     const MapSlots& slots = engine.maps;
     const std::uint8_t* map = how.map == Slot::texture          ? slots.texture
@@ -229,7 +228,8 @@ void draw_front_faces(const Engine& engine, const FillTarget& target, const std:
   // no face needs a cleared one.
   TrianglePlan plan;
   for (const std::uint16_t position : front) {
-    if (plan_face<Mode>(engine, target, position, plan)) draw_planned_face<Mode>(engine, target, position, plan, texels);
+    const FaceRecord& face = engine.mesh.faces[position];
+    if (plan_face<Mode>(engine, target, face, plan)) draw_planned_face<Mode>(engine, target, face, plan, texels);
   }
 }
 
@@ -243,8 +243,15 @@ void draw_front_faces(const Engine& engine, const FillTarget& target, const std:
 // is the face that writes it last on one thread.
 template <int Mode>
 void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lanes) {
-  const int last = engine.selection.last_face;
-  const int positions = std::max(0, last - engine.selection.first_face + 1);
+  const int first = engine.selection.first_face, last = engine.selection.last_face;
+  const int positions = std::max(0, last - first + 1);
+  // The lanes read the sorted records from a copy: left to read the mesh's own, they would hold
+  // its lines in their caches when the next frame's sort, on this thread, moves the records.
+  // The copy keeps the mesh's positions, so that the lists' positions index both alike.
+  std::vector<FaceRecord>& copy = engine.drawn_faces;
+  copy.resize(static_cast<std::size_t>(first + positions));
+  std::copy(engine.mesh.faces.begin() + first, engine.mesh.faces.begin() + first + positions, copy.begin() + first);
+  const FaceRecord* const faces = copy.data();
   std::vector<std::uint16_t>& front = engine.front_faces;
   std::vector<std::size_t>& listed = engine.share_front_counts;
   front.resize(static_cast<std::size_t>(positions));
@@ -252,31 +259,31 @@ void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lan
   auto list_share = [&](int share) {
     const auto [low, high] = share_of(0, positions - 1, share, lanes);
     listed[static_cast<std::size_t>(share)] =
-        list_front_faces(engine, target, last - low, last - high, front.data() + low);
+        list_front_faces(engine, faces, target, last - low, last - high, front.data() + low);
   };
   platform::run_parts(*engine.part_runner, lanes, list_share);
-  std::size_t faces = 0;
+  std::size_t count = 0;
   for (int share = 0; share < lanes; ++share) {
     const std::size_t from = static_cast<std::size_t>(share_of(0, positions - 1, share, lanes).first);
-    const std::size_t count = listed[static_cast<std::size_t>(share)];
-    if (from != faces) std::copy(front.begin() + from, front.begin() + from + count, front.begin() + faces);
-    faces += count;
+    const std::size_t listed_here = listed[static_cast<std::size_t>(share)];
+    if (from != count) std::copy(front.begin() + from, front.begin() + from + listed_here, front.begin() + count);
+    count += listed_here;
   }
-  front.resize(faces);
+  front.resize(count);
 
   const int bands = lanes * platform::bands_per_lane;
   const int band_rows = (target.height + bands - 1) / bands;
   std::vector<TrianglePlan>& plans = engine.face_plans;
   std::vector<std::vector<std::uint16_t>>& bins = engine.band_bins;
-  plans.resize(faces);
+  plans.resize(count);
   bins.resize(static_cast<std::size_t>(lanes) * static_cast<std::size_t>(bands));
   auto plan_share = [&](int share) {
-    const auto [first, end] = share_of(0, static_cast<int>(faces) - 1, share, lanes);
+    const auto [begin, end] = share_of(0, static_cast<int>(count) - 1, share, lanes);
     std::vector<std::uint16_t>* const share_bins = bins.data() + static_cast<std::size_t>(share) * bands;
     for (int b = 0; b < bands; ++b) share_bins[b].clear();
-    for (int i = first; i <= end; ++i) {
+    for (int i = begin; i <= end; ++i) {
       TrianglePlan& plan = plans[static_cast<std::size_t>(i)];
-      if (!plan_face<Mode>(engine, target, front[static_cast<std::size_t>(i)], plan)) continue;
+      if (!plan_face<Mode>(engine, target, faces[front[static_cast<std::size_t>(i)]], plan)) continue;
       // The rows it draws on the screen; the draw itself leaves the others out.
       const int top = std::max(0, plan.first_row), bottom = std::min(target.height - 1, plan.last_row);
       if (top > bottom) continue;
@@ -292,7 +299,7 @@ void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lan
     rows.end_row = rows.first_row + band_rows;
     for (int share = 0; share < lanes; ++share)
       for (const std::uint16_t i : bins[static_cast<std::size_t>(share) * bands + band])
-        draw_planned_face<Mode>(engine, rows, front[i], plans[i], texels);
+        draw_planned_face<Mode>(engine, rows, faces[front[i]], plans[i], texels);
   };
   platform::run_parts(*engine.part_runner, bands, draw_band);
 }
@@ -308,7 +315,8 @@ void draw_faces(Engine& engine) {
     }
     auto& front = engine.front_faces;
     front.resize(static_cast<std::size_t>(std::max(0, engine.selection.last_face - engine.selection.first_face + 1)));
-    front.resize(list_front_faces(engine, target, engine.selection.last_face, engine.selection.first_face, front.data()));
+    front.resize(list_front_faces(engine, engine.mesh.faces.data(), target, engine.selection.last_face,
+                                  engine.selection.first_face, front.data()));
     draw_front_faces<m>(engine, target, front);
   };
   switch (engine.render_mode) {
