@@ -113,6 +113,12 @@ struct Engine {
   std::vector<std::uint64_t> sort_marks;          // its key marks, kept likewise
   std::vector<std::uint16_t> front_faces;        // this frame's faces to draw: facing us, not wholly off screen
   std::vector<TrianglePlan> face_plans;          // theirs, when the frame is drawn in parts
+  // Then also: the selection's records as sorted, by position, for the lanes to read; how many
+  // front faces each lane listed; and per lane's share of the faces and per band of rows, the
+  // indices into front_faces and face_plans of the share's faces that draw in the band, farthest first.
+  std::vector<FaceRecord> drawn_faces;
+  std::vector<std::size_t> share_front_counts;
+  std::vector<std::vector<std::uint16_t>> band_bins;
 
   // The right bound follows from the width, so spans stay in their rows whatever was published.
   FillTarget fill_target() const {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/fixed.h"
 #include "engine/transform.h"
 
@@ -131,6 +133,77 @@ void transform_vertices(Engine& engine) {
         w[slot_env_u] = environment_coordinate(n.n1, n.length);
         w[slot_env_v] = environment_coordinate(n.n2, n.length);
       }
+    }
+  }
+}
+
+namespace {
+
+// load_vertices then transform_vertices for vertices first..last of one object, in one pass that
+// reads the model data and writes each slot once: the words each mode leaves alone stay as the two
+// passes leave them.
+template <int Mode>
+void load_and_transform_range(Engine& engine, const Rotation& rotation, const ObjectPose& pose, int first, int last) {
+  const Mesh& mesh = engine.mesh;
+  const std::uint8_t* const roots = isqrt16_table();
+  for (int v = first; v <= last; ++v) {
+    auto& w = engine.vertex_slots[v].w;
+    const Vector3& p = mesh.positions[v];
+    const std::int32_t px = std::int32_t{p.x} + pose.offset_x, py = std::int32_t{p.y} + pose.offset_y,
+                       pz = std::int32_t{p.z} + pose.offset_z;
+    const std::int32_t x = rotate_row(rotation, 0, px, py, pz);
+    const std::int32_t y = rotate_row(rotation, 1, px, py, pz);
+    const std::int16_t depth = wrap16(neg32(rotate_row(rotation, 2, px, py, pz)) >> 7);
+    const ScreenPoint screen = project(engine.geometry, engine.view_distance, x, y, depth);
+    w[slot_row] = screen.row, w[slot_column] = screen.column, w[slot_depth] = depth;
+    const TextureCoord& t = mesh.texture_coords[v];
+    if constexpr (Mode == 3) {
+      w[3] = t.u, w[4] = t.v;
+    } else {
+      const TurnedNormal n = turn_normal_with(rotation, mesh.normals[v], roots);
+      w[slot_normal_z] = n.n3;
+      if constexpr (Mode == 1) {
+        w[3] = n.n1, w[4] = n.n2;
+        w[slot_shade] = shade_of(n);
+      } else {
+        w[slot_env_u] = environment_coordinate(n.n1, n.length);
+        w[slot_env_v] = environment_coordinate(n.n2, n.length);
+        if constexpr (Mode == 4 || Mode == 5) w[6] = t.u, w[7] = t.v;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool loads_in_one_pass(const Engine& engine) {
+  if (engine.render_mode < 1 || engine.render_mode > 5) return false;
+  if (engine.first_object < 0 || engine.last_object >= object_count || engine.first_object > engine.last_object)
+    return false;
+  // The selection must be exactly the objects' vertices, object after object, for the one pass to
+  // load what load_vertices loads and turn what transform_vertices turns.
+  const auto& ranges = engine.mesh.vertex_ranges;
+  int next = engine.selection.first_vertex;
+  for (int k = engine.first_object; k <= engine.last_object; ++k) {
+    if (ranges[k].first != next || ranges[k].last < ranges[k].first - 1) return false;
+    next = ranges[k].last + 1;
+  }
+  return next == engine.selection.last_vertex + 1;
+}
+
+void load_and_transform_vertices(Engine& engine, int first, int last) {
+  for (int k = engine.first_object; k <= engine.last_object; ++k) {
+    const IndexRange range = engine.mesh.vertex_ranges[k];
+    const int begin = std::max<int>(first, range.first), end = std::min<int>(last, range.last);
+    if (begin > end) continue;
+    const ObjectPose& pose = engine.poses[k];
+    const Rotation rotation = build_rotation(engine.cos_table, pose);
+    switch (engine.render_mode) {
+      case 1: load_and_transform_range<1>(engine, rotation, pose, begin, end); break;
+      case 2: load_and_transform_range<2>(engine, rotation, pose, begin, end); break;
+      case 3: load_and_transform_range<3>(engine, rotation, pose, begin, end); break;
+      case 4: load_and_transform_range<4>(engine, rotation, pose, begin, end); break;
+      case 5: load_and_transform_range<5>(engine, rotation, pose, begin, end); break;
     }
   }
 }

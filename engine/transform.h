@@ -44,5 +44,11 @@ std::int16_t environment_coordinate(std::int16_t n, std::int16_t length);
 
 void load_vertices(Engine& engine);
 void transform_vertices(Engine& engine);
+// Whether the selection is exactly the selected objects' vertices in a render mode 1..5, so that
+// load_and_transform_vertices can stand for load_vertices then transform_vertices.
+bool loads_in_one_pass(const Engine& engine);
+// load_vertices then transform_vertices for the selection's vertices first..last alone, in one
+// pass; vertex ranges that do not overlap may run at the same time.
+void load_and_transform_vertices(Engine& engine, int first, int last);
 
 }  // namespace engine

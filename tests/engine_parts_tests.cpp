@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/engine_sets.h"
@@ -92,6 +93,91 @@ TEST(EngineParts, FramesDrawnInPartsHaveTheBytesOfFramesDrawnOnOneThread) {
           EXPECT_EQ(first_difference(one_thread[f], in_parts[f], width), "")
               << c.name << " at width " << width << ", frame " << f << ", " << r.name;
       }
+    }
+  }
+}
+
+// One frame of the skull alone at 1280x1024, posed by `pose` at `view_distance`, drawn with the
+// runner (none: one thread); the engine is kept for its list of front faces.
+struct PosedFrame {
+  engine::Engine e;
+  std::vector<std::uint8_t> frame;
+};
+std::unique_ptr<PosedFrame> draw_posed(const engine::ObjectPose& pose, std::int32_t view_distance,
+                                       platform::PartRunner* runner) {
+  auto f = std::make_unique<PosedFrame>();
+  engine_sets::set_up(f->e, scene_maps(), engine_sets::demo_sets[0], 5);
+  f->e.poses[7] = pose;
+  f->e.last_object = 7;
+  f->e.view_distance = view_distance;
+  engine::select_objects(f->e);
+  f->frame = engine_sets::tiled_background(scene_maps(), f->e.geometry);
+  f->e.frame_buffer = f->frame.data();
+  f->e.part_runner = runner;
+  NoFrameEnd end;
+  engine::render_frame(f->e, end);
+  return f;
+}
+
+// The first and last row a frame changes against the bare background; -1 for both when none.
+std::pair<int, int> changed_rows(const std::vector<std::uint8_t>& frame, const std::vector<std::uint8_t>& background,
+                                 int width) {
+  int first = -1, last = -1;
+  for (std::size_t i = 0; i < frame.size(); ++i)
+    if (frame[i] != background[i]) {
+      const int row = static_cast<int>(i / static_cast<std::size_t>(width));
+      if (first < 0) first = row;
+      last = row;
+    }
+  return {first, last};
+}
+
+// Poses at the edges of sharing the faces out among the lanes: an object so far that it lies in
+// one band of rows, one cut by the bottom edge so that the farthest lanes list no front face, one
+// wholly off the screen so that no lane lists any. The list joined from the lanes' lists must be
+// the one thread's list, and the bytes the one thread's bytes.
+TEST(EngineParts, PosesThatLeaveLanesOrBandsWithoutFacesDrawTheBytesOfOneThread) {
+  enum class Shape { one_band, farthest_third_empty, nothing_drawn };
+  struct PoseCase {
+    const char* name;
+    engine::ObjectPose pose;
+    std::int32_t view_distance;
+    Shape shape;
+  };
+  const PoseCase cases[] = {
+      {"far and small", {0, 20000, 0, 0, 512, 0}, 3000, Shape::one_band},
+      {"cut by the bottom edge", {0, 0, -25000, 0, 512, 0}, 150, Shape::farthest_third_empty},
+      {"off the screen", {0, 0, -30000, 160, 512, 0}, 150, Shape::nothing_drawn},
+  };
+  LanesInTurn three_lanes(3);
+  platform::WorkerPool four_threads(4);
+  platform::PartRunner* const runners[] = {&three_lanes, &four_threads};
+  for (const PoseCase& c : cases) {
+    const auto one = draw_posed(c.pose, c.view_distance, nullptr);
+    const auto background = engine_sets::tiled_background(scene_maps(), one->e.geometry);
+    const int width = one->e.geometry.width, height = one->e.geometry.height;
+    const auto [first, last] = changed_rows(one->frame, background, width);
+    const std::vector<std::uint16_t>& front = one->e.front_faces;
+    const engine::Selection& s = one->e.selection;
+    // The pose must show what it stands for, or the case proves nothing.
+    if (c.shape == Shape::one_band) {
+      for (platform::PartRunner* runner : runners) {
+        const int band_rows = (height + runner->lanes() * platform::bands_per_lane - 1) /
+                              (runner->lanes() * platform::bands_per_lane);
+        EXPECT_TRUE(first >= 0 && first / band_rows == last / band_rows)
+            << c.name << ": rows " << first << " to " << last << " on " << runner->lanes() << " lanes";
+      }
+    } else if (c.shape == Shape::farthest_third_empty) {
+      ASSERT_FALSE(front.empty()) << c.name;
+      EXPECT_LT(front.front(), s.last_face - (s.last_face - s.first_face + 1) / 3) << c.name;
+    } else {
+      EXPECT_TRUE(front.empty() && first < 0) << c.name << ": " << front.size() << " faces, rows from " << first;
+    }
+    for (platform::PartRunner* runner : runners) {
+      const auto in_parts = draw_posed(c.pose, c.view_distance, runner);
+      EXPECT_EQ(in_parts->e.front_faces, front) << c.name << " on " << runner->lanes() << " lanes";
+      EXPECT_EQ(first_difference(one->frame, in_parts->frame, width), "")
+          << c.name << " on " << runner->lanes() << " lanes";
     }
   }
 }

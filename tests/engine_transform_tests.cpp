@@ -151,4 +151,50 @@ TEST(Vertices, OffsetsMoveTheModelBeforeItIsTurned) {
   EXPECT_NEAR(engine.vertex_slots[0].w[slot_column], 160 - 1000 * 0.95 / 100, 1);
 }
 
+// The pass that loads and turns at once must leave every slot word as the two passes do, in every
+// mode (each mode leaves some words as they were), whether it runs over the whole selection or in
+// ranges that cut objects apart, as the lanes run it.
+TEST(Vertices, OnePassLeavesTheSlotsAsLoadingThenTurningDoes) {
+  for (std::uint16_t mode = 1; mode <= 5; ++mode) {
+    for (const int pieces : {1, 3}) {
+      Engine two_passes;
+      two_passes.first_object = 2, two_passes.last_object = 6;
+      select_objects(two_passes);
+      two_passes.render_mode = mode;
+      two_passes.view_distance = 180;
+      for (int k = 2; k <= 6; ++k)
+        two_passes.poses[static_cast<std::size_t>(k)] = {static_cast<std::int16_t>(300 * k), -200, 900,
+                                                         static_cast<std::uint16_t>(90 * k), 300, 40};
+      for (std::size_t v = 0; v < two_passes.vertex_slots.size(); ++v)
+        two_passes.vertex_slots[v].w.fill(static_cast<std::int16_t>(v * 7 - 5000));
+      Engine one_pass = two_passes;
+      ASSERT_TRUE(loads_in_one_pass(one_pass));
+      load_vertices(two_passes);
+      transform_vertices(two_passes);
+      const Selection& s = one_pass.selection;
+      const int count = s.last_vertex - s.first_vertex + 1;
+      for (int piece = 0; piece < pieces; ++piece)
+        load_and_transform_vertices(one_pass, s.first_vertex + count * piece / pieces,
+                                    s.first_vertex + count * (piece + 1) / pieces - 1);
+      for (std::size_t v = 0; v < one_pass.vertex_slots.size(); ++v)
+        ASSERT_EQ(one_pass.vertex_slots[v].w, two_passes.vertex_slots[v].w)
+            << "mode " << mode << ", " << pieces << " pieces, vertex " << v;
+    }
+  }
+}
+
+// The one pass stands in only where the selection is the selected objects' vertices.
+TEST(Vertices, OnePassIsRefusedForASelectionThatIsNotTheObjects) {
+  Engine engine;
+  engine.first_object = 2, engine.last_object = 4;
+  select_objects(engine);
+  engine.render_mode = 4;
+  EXPECT_TRUE(loads_in_one_pass(engine));
+  engine.last_object = 5;  // selection left from before
+  EXPECT_FALSE(loads_in_one_pass(engine));
+  engine.last_object = 4;
+  engine.render_mode = 6;
+  EXPECT_FALSE(loads_in_one_pass(engine));
+}
+
 }  // namespace
