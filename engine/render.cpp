@@ -118,9 +118,9 @@ inline FaceLanes front_lanes(const FillTarget& target, FaceLanes a, FaceLanes b,
 }
 
 // Lists into `front` the positions from `high` down to `low` (farthest first) whose faces face us
-// and are not wholly off the screen, and returns how many; `faces` holds the records by position. The facing test and the fillers' own
-// screen test go over all faces, so that the drawing needs no branch per face for them; four
-// faces at a time, then the rest one by one.
+// and are not wholly off the screen, and returns how many; `faces` holds the records by position.
+// The facing test and the fillers' own screen test go over all faces, so that the drawing needs
+// no branch per face for them; four faces at a time, then the rest one by one.
 std::size_t list_front_faces(const Engine& engine, const FaceRecord* faces, const FillTarget& target, int high, int low,
                              std::uint16_t* front) {
   const VertexSlot* const slots = engine.vertex_slots.data();
