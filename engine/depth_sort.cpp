@@ -173,6 +173,22 @@ void settle_small_part(std::vector<std::int16_t>& keys, std::vector<FaceRecord>&
 // short (a third of the unsorted parts of the surface set turning, and most of a still pose's).
 constexpr int equal_part_limit = 64;
 
+// The n records from faces[l] as words, for a part settled from a table. Copied one word a record,
+// the loop is compiled to a string move (rep movsq), slow to start on a part this short: a sixth
+// of the sort's time went there. Where the records after the part may be read, whole blocks of
+// eight go across instead.
+template <std::size_t Capacity>
+void copy_part_words(const std::vector<FaceRecord>& faces, int l, int n, std::uint64_t (&words)[Capacity]) {
+  static_assert(Capacity % 8 == 0);
+  const auto first = static_cast<std::size_t>(l);
+  const std::size_t blocks = std::min(Capacity / 8, static_cast<std::size_t>(n + 7) / 8);
+  if (first + 8 * blocks <= faces.size()) {
+    for (std::size_t b = 0; b < blocks; ++b) std::memcpy(words + 8 * b, faces.data() + first + 8 * b, 64);
+    return;
+  }
+  for (int k = 0; k < n; ++k) words[k] = face_word(faces[first + static_cast<std::size_t>(k)]);
+}
+
 struct PlainPart {
   int key[equal_part_limit], source[equal_part_limit];
 };
@@ -199,7 +215,7 @@ constexpr EqualPartTable equal_part_table = build_equal_part_table();
 // Positions l..l+n-1, n at most equal_part_limit, all of one key (which therefore stays put).
 void settle_equal_part(std::vector<FaceRecord>& faces, int l, int n) {
   std::uint64_t face[equal_part_limit];
-  for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
+  copy_part_words(faces, l, n, face);
   const std::uint8_t* source = equal_part_table.data() + equal_part_start(n);
   for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[source[k]]);
 }
@@ -280,7 +296,7 @@ bool keys_in_order(const std::int16_t* keys, int n) {
 // Positions l..l+n-1, n 2..8, keys in order and rising where rises says.
 void settle_ordered_part(std::vector<FaceRecord>& faces, int l, int n, unsigned rises) {
   std::uint64_t face[ordered_part_limit];
-  for (int k = 0; k < n; ++k) face[k] = face_word(faces[l + k]);
+  copy_part_words(faces, l, n, face);
   const std::uint32_t entry = ordered_part_table[ordered_part_start(n) + rises];
   for (int k = 0; k < n; ++k) faces[l + k] = face_of_word(face[entry >> (3 * k) & 7]);
 }
