@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -57,9 +63,50 @@ int usable_threads(int asked) {
 #endif
 }
 
+// The processors to hold the threads to, one each, in the order of the process's set: when the
+// process may run on exactly `threads` processors and the machine has more (someone set those
+// aside for it). Otherwise none: on a whole machine, the threads had better move away from
+// whatever else runs there.
+std::vector<int> processors_to_hold(int threads) {
+  std::vector<int> processors;
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (threads < 2 || sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (CPU_COUNT(&set) != threads || online <= threads) return processors;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
+#else
+  (void)threads;
+#endif
+  return processors;
+}
+
+// Holds the calling thread to one processor; false where that cannot be done.
+bool hold_to(int processor) {
+#ifdef __linux__
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(processor, &one);
+  return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+#else
+  (void)processor;
+  return false;
+#endif
+}
+
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) : threads_(usable_threads(threads)) {
+struct WorkerPool::CallerHold {
+  std::thread::id thread;
+#ifdef __linux__
+  cpu_set_t before;
+#endif
+};
+
+WorkerPool::WorkerPool(int threads) : processors_(processors_to_hold(usable_threads(threads))),
+                                      threads_(usable_threads(threads)) {
   workers_.reserve(static_cast<std::size_t>(threads_ - 1));
   for (int t = 1; t < threads_; ++t) workers_.emplace_back([this, t] { work(t); });
 }
@@ -69,6 +116,23 @@ WorkerPool::~WorkerPool() {
   generation_.fetch_add(1, std::memory_order_release);
   generation_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  // The caller gets its set back if it is still the thread here; another may be gone by now.
+#ifdef __linux__
+  if (caller_hold_ && caller_hold_->thread == std::this_thread::get_id())
+    pthread_setaffinity_np(pthread_self(), sizeof caller_hold_->before, &caller_hold_->before);
+#endif
+  delete caller_hold_;
+}
+
+// The first thread to run parts is held to the first processor for the pool's life; a later
+// caller from another thread is left as it is.
+void WorkerPool::hold_caller() {
+  caller_hold_ = new CallerHold{};
+  caller_hold_->thread = std::this_thread::get_id();
+#ifdef __linux__
+  if (pthread_getaffinity_np(pthread_self(), sizeof caller_hold_->before, &caller_hold_->before) == 0)
+    hold_to(processors_[0]);
+#endif
 }
 
 bool WorkerPool::take_part(std::uint32_t generation, int part) {
@@ -98,6 +162,7 @@ void WorkerPool::run(int parts, Task task, void* context) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
+  if (!processors_.empty() && caller_hold_ == nullptr) hold_caller();
   task_ = task;
   context_ = context;
   for (int first = 0; first < parts; first += max_parts_at_once)
@@ -119,6 +184,7 @@ void WorkerPool::run_batch(int first_part, int parts) {
 }
 
 void WorkerPool::work(int self) {
+  if (!processors_.empty()) hold_to(processors_[static_cast<std::size_t>(self)]);
   std::uint32_t seen = 0;
   for (;;) {
     seen = wait_for_change(generation_, seen);
