@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -69,7 +69,7 @@ int usable_threads(int asked) {
 // whatever else runs there.
 std::vector<int> processors_to_hold(int threads) {
   std::vector<int> processors;
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (threads < 2 || sched_getaffinity(0, sizeof set, &set) != 0) return processors;
@@ -83,16 +83,15 @@ std::vector<int> processors_to_hold(int threads) {
   return processors;
 }
 
-// Holds the calling thread to one processor; false where that cannot be done.
-bool hold_to(int processor) {
-#ifdef __linux__
+// Holds the calling thread to one processor, where that can be done.
+void hold_to(int processor) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(processor, &one);
-  return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
 #else
   (void)processor;
-  return false;
 #endif
 }
 
@@ -100,7 +99,7 @@ bool hold_to(int processor) {
 
 struct WorkerPool::CallerHold {
   std::thread::id thread;
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t before;
 #endif
 };
@@ -117,19 +116,18 @@ WorkerPool::~WorkerPool() {
   generation_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   // The caller gets its set back if it is still the thread here; another may be gone by now.
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   if (caller_hold_ && caller_hold_->thread == std::this_thread::get_id())
     pthread_setaffinity_np(pthread_self(), sizeof caller_hold_->before, &caller_hold_->before);
 #endif
-  delete caller_hold_;
 }
 
 // The first thread to run parts is held to the first processor for the pool's life; a later
 // caller from another thread is left as it is.
 void WorkerPool::hold_caller() {
-  caller_hold_ = new CallerHold{};
+  caller_hold_ = std::make_unique<CallerHold>();
   caller_hold_->thread = std::this_thread::get_id();
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   if (pthread_getaffinity_np(pthread_self(), sizeof caller_hold_->before, &caller_hold_->before) == 0)
     hold_to(processors_[0]);
 #endif

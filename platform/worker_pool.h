@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -48,7 +49,7 @@ class WorkerPool final : public PartRunner {
   std::vector<int> processors_;
   // The caller's processor set before its first run held it to processors_[0].
   struct CallerHold;
-  CallerHold* caller_hold_ = nullptr;
+  std::unique_ptr<CallerHold> caller_hold_;
   void hold_caller();
 
   const int threads_;

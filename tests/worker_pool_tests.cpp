@@ -14,7 +14,7 @@
 #include "platform/worker_pool.h"
 #include "lanes_in_turn.h"
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <pthread.h>
 #include <sched.h>
 #endif
@@ -65,7 +65,7 @@ TEST(WorkerPool, DefaultsToTheMachinesCoresAtMostEight) {
   EXPECT_EQ(platform::WorkerPool(0).lanes(), expected);
 }
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 cpu_set_t processors_of_this_thread() {
   cpu_set_t set;
   CPU_ZERO(&set);
