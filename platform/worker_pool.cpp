@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
-#endif
-
 namespace platform {
 
 namespace {
@@ -63,49 +57,9 @@ int usable_threads(int asked) {
 #endif
 }
 
-// The processors to hold the threads to, one each, in the order of the process's set: when the
-// process may run on exactly `threads` processors and the machine has more (someone set those
-// aside for it). Otherwise none: on a whole machine, the threads had better move away from
-// whatever else runs there.
-std::vector<int> processors_to_hold(int threads) {
-  std::vector<int> processors;
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (threads < 2 || sched_getaffinity(0, sizeof set, &set) != 0) return processors;
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  if (CPU_COUNT(&set) != threads || online <= threads) return processors;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
-#else
-  (void)threads;
-#endif
-  return processors;
-}
-
-// Holds the calling thread to one processor, where that can be done.
-void hold_to(int processor) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(processor, &one);
-  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-#else
-  (void)processor;
-#endif
-}
-
 }  // namespace
 
-struct WorkerPool::CallerHold {
-  std::thread::id thread;
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  cpu_set_t before;
-#endif
-};
-
-WorkerPool::WorkerPool(int threads) : processors_(processors_to_hold(usable_threads(threads))),
-                                      threads_(usable_threads(threads)) {
+WorkerPool::WorkerPool(int threads) : threads_(usable_threads(threads)) {
   workers_.reserve(static_cast<std::size_t>(threads_ - 1));
   for (int t = 1; t < threads_; ++t) workers_.emplace_back([this, t] { work(t); });
 }
@@ -115,22 +69,6 @@ WorkerPool::~WorkerPool() {
   generation_.fetch_add(1, std::memory_order_release);
   generation_.notify_all();
   for (std::thread& worker : workers_) worker.join();
-  // The caller gets its set back if it is still the thread here; another may be gone by now.
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  if (caller_hold_ && caller_hold_->thread == std::this_thread::get_id())
-    pthread_setaffinity_np(pthread_self(), sizeof caller_hold_->before, &caller_hold_->before);
-#endif
-}
-
-// The first thread to run parts is held to the first processor for the pool's life; a later
-// caller from another thread is left as it is.
-void WorkerPool::hold_caller() {
-  caller_hold_ = std::make_unique<CallerHold>();
-  caller_hold_->thread = std::this_thread::get_id();
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  if (pthread_getaffinity_np(pthread_self(), sizeof caller_hold_->before, &caller_hold_->before) == 0)
-    hold_to(processors_[0]);
-#endif
 }
 
 bool WorkerPool::take_part(std::uint32_t generation, int part) {
@@ -160,7 +98,6 @@ void WorkerPool::run(int parts, Task task, void* context) {
     for (int part = 0; part < parts; ++part) task(context, part);
     return;
   }
-  if (!processors_.empty() && caller_hold_ == nullptr) hold_caller();
   task_ = task;
   context_ = context;
   for (int first = 0; first < parts; first += max_parts_at_once)
@@ -182,7 +119,6 @@ void WorkerPool::run_batch(int first_part, int parts) {
 }
 
 void WorkerPool::work(int self) {
-  if (!processors_.empty()) hold_to(processors_[static_cast<std::size_t>(self)]);
   std::uint32_t seen = 0;
   for (;;) {
     seen = wait_for_change(generation_, seen);

@@ -1,15 +1,11 @@
 // The desktop and headless hosts' part runner: threads started once, fork-join for every run.
 // Between runs a worker spins a little (the next frame's parts usually follow within
-// microseconds), then sleeps until woken, so an idle demo costs no core. Where the process was
-// given exactly as many processors as the pool has threads, out of more that the machine has,
-// each thread is held to one of them (the caller from its first run): a part then finds the rows
-// it drew or copied in the run before in its own core's cache, not in another's.
+// microseconds), then sleeps until woken, so an idle demo costs no core.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -44,13 +40,6 @@ class WorkerPool final : public PartRunner {
   // Takes and runs parts of the batch `generation` (of `parts` parts) until none is left.
   void take_parts(std::uint32_t generation, int parts, int self);
   bool take_part(std::uint32_t generation, int part);
-
-  // The processors the threads are held to, by thread (the caller first); empty: none.
-  std::vector<int> processors_;
-  // The caller's processor set before its first run held it to processors_[0].
-  struct CallerHold;
-  std::unique_ptr<CallerHold> caller_hold_;
-  void hold_caller();
 
   const int threads_;
   // What the current batch does: written before its generation is published, read by a thread

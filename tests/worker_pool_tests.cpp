@@ -1,6 +1,5 @@
 // The worker pool runs every part of a run exactly once, run after run, whether its workers were
-// spinning or asleep when the run came, and holds its threads to processors set aside for it;
-// copies in parts equal one memcpy.
+// spinning or asleep when the run came; copies in parts equal one memcpy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +12,6 @@
 #include "platform/part_runner.h"
 #include "platform/worker_pool.h"
 #include "lanes_in_turn.h"
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <pthread.h>
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -64,61 +58,6 @@ TEST(WorkerPool, DefaultsToTheMachinesCoresAtMostEight) {
   EXPECT_EQ(platform::default_thread_count(), expected);
   EXPECT_EQ(platform::WorkerPool(0).lanes(), expected);
 }
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-cpu_set_t processors_of_this_thread() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  pthread_getaffinity_np(pthread_self(), sizeof set, &set);
-  return set;
-}
-
-// The processors every part of a run ran on, as the sets its thread was allowed, by part.
-std::vector<cpu_set_t> sets_of_parts(platform::WorkerPool& pool, int parts) {
-  std::vector<cpu_set_t> sets(static_cast<std::size_t>(parts));
-  auto note = [&sets](int part) {
-    // Long enough that every thread takes a part.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    sets[static_cast<std::size_t>(part)] = processors_of_this_thread();
-  };
-  platform::run_parts(pool, parts, note);
-  return sets;
-}
-
-TEST(WorkerPool, HoldsEachThreadToOneProcessorOnlyWhenTheProcessWasGivenOneEach) {
-  const cpu_set_t given = processors_of_this_thread();
-  std::vector<int> cpus;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &given)) cpus.push_back(cpu);
-  if (cpus.size() < 3) GTEST_SKIP() << "needs three processors to set two aside";
-  cpu_set_t two;
-  CPU_ZERO(&two);
-  CPU_SET(cpus[0], &two);
-  CPU_SET(cpus[1], &two);
-  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof two, &two), 0);
-  {
-    platform::WorkerPool pool(2);
-    cpu_set_t seen;
-    CPU_ZERO(&seen);
-    for (const cpu_set_t& set : sets_of_parts(pool, 2)) {
-      EXPECT_EQ(CPU_COUNT(&set), 1);
-      CPU_OR(&seen, &seen, &set);
-    }
-    EXPECT_TRUE(CPU_EQUAL(&seen, &two)) << "the two threads hold one set-aside processor each";
-  }
-  const cpu_set_t after = processors_of_this_thread();
-  EXPECT_TRUE(CPU_EQUAL(&after, &two)) << "the caller gets its processors back with the pool's end";
-  {
-    // Three threads on two processors, and two on the test's own three or more: nothing is held.
-    platform::WorkerPool three(3);
-    for (const cpu_set_t& set : sets_of_parts(three, 3)) EXPECT_TRUE(CPU_EQUAL(&set, &two));
-    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof given, &given), 0);
-    platform::WorkerPool wider(2);
-    for (const cpu_set_t& set : sets_of_parts(wider, 2)) EXPECT_TRUE(CPU_EQUAL(&set, &given));
-  }
-  pthread_setaffinity_np(pthread_self(), sizeof given, &given);
-}
-#endif
 
 using test_support::LanesInTurn;
 
