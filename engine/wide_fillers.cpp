@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/filler_pixels.h"
+#include "engine/filler_form.h"
 #include "engine/scan_convert.h"
 #include "engine/texel_index.h"
 
@@ -106,37 +106,12 @@ struct WideSpans {
     else
       write_long_span(span, indices, colour);
   }
+  static void draw_rows(const FillTarget& target, const TrianglePlan& plan, const WideSpans& spans) {
+    draw_planned_rows<N>(target, plan, spans);
+  }
 };
 
-template <int N, typename Indices, typename Colour>
-void draw_wide(const FillTarget& target, const TrianglePlan& plan, Indices indices, Colour colour) {
-  draw_planned_rows<N>(target, plan, WideSpans<N, Indices, Colour>{indices, colour});
-}
-
-void wide_gouraud(const FillTarget& target, const TrianglePlan& plan) {
-  draw_wide<1>(target, plan, ShadeIndices{}, ShadeColour{});
-}
-
-void wide_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
-  draw_wide<2>(target, plan, TexelIndices{}, TextureColour{texture});
-}
-
-void wide_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  draw_wide<4>(target, plan, both_pair_indices, LitColour{maps.light_map, maps.texture});
-}
-
-void wide_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  draw_wide<4>(target, plan, both_pair_indices,
-               BumpColour{maps.texture, maps.light_map, maps.bump_column_map, maps.bump_row_map});
-}
-
-void wide_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
-                      const TrianglePlan& plan) {
-  draw_wide<4>(target, plan, packed_bump_indices, BumpTexelColour{texels, light_map});
-}
-
-const FillerPaths wide_paths{"avx2", wide_gouraud, wide_textured, wide_lit_textured, wide_bump_textured,
-                             wide_bump_texels};
+const FillerPaths wide_paths = FillerForm<WideSpans>::paths("avx2");
 
 }  // namespace
 
