@@ -46,11 +46,13 @@ const FillerPaths& chosen_filler_paths() {
 namespace {
 
 // Triangles at least this many pixels wide at their middle row are drawn with the chosen form;
-// narrower ones, whose spans are short, with the plain form. The plain form's rows write their
-// spans in their own code, where the wide form's are calls (see wide_fillers.cpp), which cost more
-// than eight pixels at a time saves on a short span. Both forms write the same bytes, so the
-// choice is only a matter of speed: a width that wraps around the 32 bits just picks one.
-constexpr std::int32_t wide_from_width = 64;
+// narrower ones with the plain form. The wide form draws triangles of any width, its rows and
+// spans in one function, but on the demo's sets at 320x200, where most triangles are a few pixels
+// wide, drawing all of them with it took 2-4% more instructions a frame than the plain form's
+// rows, and from 32 pixels on it took fewer at 1280x1024 than from 0, 16 or 64. Both forms write
+// the same bytes, so the choice is only a matter of speed: a width that wraps around the 32 bits
+// just picks one.
+constexpr std::int32_t wide_from_width = 32;
 
 const FillerPaths& paths_for(const TrianglePlan& plan) {
   const std::int32_t width = static_cast<std::int32_t>(plan.start_short - plan.start_long) >> 16;
