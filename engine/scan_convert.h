@@ -307,10 +307,13 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
       const std::ptrdiff_t stride = half.row_step * static_cast<std::ptrdiff_t>(width);
       std::ptrdiff_t row_offset = static_cast<std::ptrdiff_t>(row) * width;
       for (int r = skip; r < rows; ++r) {
+        std::array<std::uint32_t, N> next;
+        for (int i = 0; i < N; ++i) next[i] = values[i] + half.value_steps[i];
+        write_span.prefetch(next);
         draw_row(target.pixels + row_offset, x_long, x_short, values);
         x_long += half.long_step;
         x_short += half.short_step;
-        for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
+        values = next;
         row_offset += stride;
       }
     }
