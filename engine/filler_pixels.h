@@ -85,9 +85,10 @@ struct BumpTexelColour {
   void prefetch(const std::array<std::uint32_t, 2>& at) const { __builtin_prefetch(texels + at[0]); }
 };
 
-// Asks for the maps' bytes that a pixel with these values reads, ahead of the reads: the rows
-// fetch the next row's first texels so while the current row is written. A filler whose colour
-// reads no maps asks for nothing.
+// Asks the caches for the maps' bytes that a pixel with these values reads, ahead of the reads:
+// the rows ask for the next row's first texels while they write the current row. Only the maps
+// read at the pixel's own indices are asked for (the bump fillers' light index depends on what
+// the texel holds); a filler whose colour reads no maps asks for nothing.
 template <typename Indices, typename Colour, std::size_t N>
 [[gnu::always_inline]] inline void prefetch_maps(const Indices& indices, const Colour& colour,
                                                  const std::array<std::uint32_t, N>& values) {
