@@ -1,7 +1,7 @@
 // The fillers' pixel loops in more than one form. Every form draws a planned triangle's rows with
 // the same bytes; the plain one builds everywhere, the wide one only for x86-64 and runs only on
 // processors with AVX2. The form is chosen once, at the first triangle; draw_planned_* draw wide
-// triangles with it and narrow ones, whose spans are short, with the plain form.
+// triangles with it and narrow ones, whose rows are few pixels each, with the plain form.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/fillers.h"
 
+#include "engine/filler_form.h"
 #include "engine/filler_paths.h"
-#include "engine/filler_pixels.h"
 #include "engine/filler_plans.h"
 #include "engine/math_tables.h"
 #include "engine/scan_convert.h"
@@ -29,40 +29,17 @@ struct PlainSpans {
   Indices indices;
   Colour colour;
   [[gnu::always_inline]] void operator()(const Span<N>& span) const { write_run(span, indices, colour); }
+  [[gnu::always_inline]] void prefetch(const std::array<std::uint32_t, N>& values) const {
+    prefetch_maps(indices, colour, values);
+  }
+  static void draw_rows(const FillTarget& target, const TrianglePlan& plan, const PlainSpans& spans) {
+    draw_planned_rows<N>(target, plan, spans);
+  }
 };
-
-template <int N, typename Indices, typename Colour>
-void draw_plain(const FillTarget& target, const TrianglePlan& plan, Indices indices, Colour colour) {
-  draw_planned_rows<N>(target, plan, PlainSpans<N, Indices, Colour>{indices, colour});
-}
-
-void plain_gouraud(const FillTarget& target, const TrianglePlan& plan) {
-  draw_plain<1>(target, plan, ShadeIndices{}, ShadeColour{});
-}
-
-void plain_textured(const FillTarget& target, const std::uint8_t* texture, const TrianglePlan& plan) {
-  draw_plain<2>(target, plan, TexelIndices{}, TextureColour{texture});
-}
-
-void plain_lit_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  draw_plain<4>(target, plan, both_pair_indices, LitColour{maps.light_map, maps.texture});
-}
-
-void plain_bump_textured(const FillTarget& target, const FillMaps& maps, const TrianglePlan& plan) {
-  draw_plain<4>(target, plan, both_pair_indices,
-                BumpColour{maps.texture, maps.light_map, maps.bump_column_map, maps.bump_row_map});
-}
-
-void plain_bump_texels(const FillTarget& target, const std::uint32_t* texels, const std::uint8_t* light_map,
-                       const TrianglePlan& plan) {
-  // The same values and indices as the bump filler's; only the texel comes from one word.
-  draw_plain<4>(target, plan, packed_bump_indices, BumpTexelColour{texels, light_map});
-}
 
 }  // namespace
 
-const FillerPaths plain_filler_paths{"plain", plain_gouraud, plain_textured, plain_lit_textured, plain_bump_textured,
-                                     plain_bump_texels};
+const FillerPaths plain_filler_paths = FillerForm<PlainSpans>::paths("plain");
 
 const FillerPaths& chosen_filler_paths() {
   static const FillerPaths& chosen = wide_filler_paths() ? *wide_filler_paths() : plain_filler_paths;
@@ -72,11 +49,13 @@ const FillerPaths& chosen_filler_paths() {
 namespace {
 
 // Triangles at least this many pixels wide at their middle row are drawn with the chosen form;
-// narrower ones, whose spans are short, with the plain form. The plain form's rows write their
-// spans in their own code, where the wide form's are calls (see wide_fillers.cpp), which cost more
-// than eight pixels at a time saves on a short span. Both forms write the same bytes, so the
-// choice is only a matter of speed: a width that wraps around the 32 bits just picks one.
-constexpr std::int32_t wide_from_width = 64;
+// narrower ones with the plain form. The wide form draws triangles of any width, its rows and
+// spans in one function, but on the demo's sets at 320x200, where most triangles are a few pixels
+// wide, drawing all of them with it took 2-4% more instructions a frame than the plain form's
+// rows, and from 32 pixels on it took fewer at 1280x1024 than from 0, 16 or 64. Both forms write
+// the same bytes, so the choice is only a matter of speed: a width that wraps around the 32 bits
+// just picks one.
+constexpr std::int32_t wide_from_width = 32;
 
 const FillerPaths& paths_for(const TrianglePlan& plan) {
   const std::int32_t width = static_cast<std::int32_t>(plan.start_short - plan.start_long) >> 16;
