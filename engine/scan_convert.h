@@ -269,7 +269,9 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
 
     // Upper half, from the middle row up to the row below the top; then the lower half, from the
     // middle row again down to the row above the bottom. One loop walks both, so that the row's
-    // code stays in it once.
+    // code stays in it once. Both halves start from the middle row's edges and values, so where the
+    // upper half drew that row the lower one would only write the same pixels again: it starts a
+    // row further on.
     struct Half {
       int rows, row_step;
       std::uint32_t long_step, short_step;
@@ -297,7 +299,8 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
       // The rows of the screen the target owns: upward from the middle row they end at the first,
       // downward at the last; the rows before them are passed over at once.
       int row = plan.middle_row;
-      const int skip = half.row_step < 0 ? std::max(0, row - (owned_end - 1)) : std::max(0, owned_first - row);
+      const int first = half.row_step > 0 && plan.upper_rows > 0;  // the middle row drawn already
+      const int skip = half.row_step < 0 ? std::max(0, row - (owned_end - 1)) : std::max(first, owned_first - row);
       const int rows = std::min(half.rows, half.row_step < 0 ? row - owned_first + 1 : owned_end - row);
       if (skip >= rows) continue;
       if (skip != 0) {
