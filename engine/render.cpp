@@ -346,17 +346,15 @@ void render_frame(Engine& engine, FrameEnd& frame_end) {
   if (!loads_in_one_pass(engine)) {
     load_vertices(engine);
     transform_vertices(engine);
-    compute_depth_keys(engine);
   } else if (lanes > 1) {
     transform_in_parts(engine, lanes);
-    // The keys stay on this thread: the sort that follows moves them in place, and keys written
-    // by the other lanes would reach it from their caches line by line (measured: the sort then
-    // takes longer than the keys take here).
-    compute_depth_keys(engine);
   } else {
     load_and_transform_vertices(engine, engine.selection.first_vertex, engine.selection.last_vertex);
-    compute_depth_keys(engine);
   }
+  // The keys stay on this thread, even where the vertices were turned on several lanes: the sort
+  // that follows moves them in place, and keys written by the other lanes would reach it from
+  // their caches line by line (measured: the sort then takes longer than the keys take here).
+  compute_depth_keys(engine);
   if (engine.selection.first_face <= engine.selection.last_face)
     sort_faces(engine, engine.selection.first_face, engine.selection.last_face);
   draw_faces(engine);

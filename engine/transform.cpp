@@ -73,6 +73,40 @@ inline __attribute__((always_inline)) TurnedNormal turn_normal_with(const Rotati
   return n;
 }
 
+// What a mode takes from a vertex's normal once the vertex is on the screen: nothing (mode 3), the
+// turned normal and its shade (mode 1), or its environment coordinates (every other mode).
+enum class NormalUse { none, shade, environment };
+
+constexpr NormalUse normal_use_of(int mode) {
+  return mode == 3 ? NormalUse::none : mode == 1 ? NormalUse::shade : NormalUse::environment;
+}
+
+// One vertex turned into its slot w: offset, rotated and projected from model position p, then its
+// normal turned as Use says. Neither may lie in w, which is written as they are read.
+template <NormalUse Use>
+inline __attribute__((always_inline)) void turn_into_slot(const Engine& engine, const Rotation& rotation,
+                                                          const ObjectPose& pose, const std::uint8_t* roots,
+                                                          const Vector3& p, const Vector3& normal,
+                                                          std::array<std::int16_t, 8>& w) {
+  const std::int32_t px = std::int32_t{p.x} + pose.offset_x, py = std::int32_t{p.y} + pose.offset_y,
+                     pz = std::int32_t{p.z} + pose.offset_z;
+  const std::int32_t x = rotate_row(rotation, 0, px, py, pz);
+  const std::int32_t y = rotate_row(rotation, 1, px, py, pz);
+  const std::int16_t depth = wrap16(neg32(rotate_row(rotation, 2, px, py, pz)) >> 7);
+  const ScreenPoint screen = project(engine.geometry, engine.view_distance, x, y, depth);
+  w[slot_row] = screen.row, w[slot_column] = screen.column, w[slot_depth] = depth;
+  if constexpr (Use == NormalUse::none) return;
+  const TurnedNormal n = turn_normal_with(rotation, normal, roots);
+  w[slot_normal_z] = n.n3;
+  if constexpr (Use == NormalUse::shade) {
+    w[3] = n.n1, w[4] = n.n2;
+    w[slot_shade] = shade_of(n);
+  } else {
+    w[slot_env_u] = environment_coordinate(n.n1, n.length);
+    w[slot_env_v] = environment_coordinate(n.n2, n.length);
+  }
+}
+
 }  // namespace
 
 TurnedNormal turn_normal(const Rotation& rotation, const Vector3& normal) {
@@ -108,31 +142,30 @@ void load_vertices(Engine& engine) {
   }
 }
 
+namespace {
+
+// transform_vertices for one object, its slots holding their loaded model data.
+template <NormalUse Use>
+void transform_object(Engine& engine, const ObjectPose& pose, IndexRange range, const std::uint8_t* roots) {
+  const Rotation rotation = build_rotation(engine.cos_table, pose);
+  for (int v = range.first; v <= range.last; ++v) {
+    auto& w = engine.vertex_slots[v].w;
+    const Vector3 position{w[0], w[1], w[2]}, normal{w[3], w[4], w[5]};
+    turn_into_slot<Use>(engine, rotation, pose, roots, position, normal, w);
+  }
+}
+
+}  // namespace
+
 void transform_vertices(Engine& engine) {
-  const int mode = engine.render_mode;
   const std::uint8_t* const roots = isqrt16_table();
   for (int k = engine.first_object; k <= engine.last_object; ++k) {
     const ObjectPose& pose = engine.poses[k];
-    const Rotation rotation = build_rotation(engine.cos_table, pose);
     const IndexRange range = engine.mesh.vertex_ranges[k];
-    for (int v = range.first; v <= range.last; ++v) {
-      auto& w = engine.vertex_slots[v].w;
-      const std::int32_t px = w[0] + pose.offset_x, py = w[1] + pose.offset_y, pz = w[2] + pose.offset_z;
-      const std::int32_t x = rotate_row(rotation, 0, px, py, pz);
-      const std::int32_t y = rotate_row(rotation, 1, px, py, pz);
-      const std::int16_t depth = wrap16(neg32(rotate_row(rotation, 2, px, py, pz)) >> 7);
-      const ScreenPoint screen = project(engine.geometry, engine.view_distance, x, y, depth);
-      w[slot_row] = screen.row, w[slot_column] = screen.column, w[slot_depth] = depth;
-      if (mode == 3) continue;
-      const TurnedNormal n = turn_normal_with(rotation, {w[3], w[4], w[5]}, roots);
-      w[slot_normal_z] = n.n3;
-      if (mode == 1) {
-        w[3] = n.n1, w[4] = n.n2;
-        w[slot_shade] = shade_of(n);
-      } else {
-        w[slot_env_u] = environment_coordinate(n.n1, n.length);
-        w[slot_env_v] = environment_coordinate(n.n2, n.length);
-      }
+    switch (normal_use_of(engine.render_mode)) {
+      case NormalUse::none: transform_object<NormalUse::none>(engine, pose, range, roots); break;
+      case NormalUse::shade: transform_object<NormalUse::shade>(engine, pose, range, roots); break;
+      case NormalUse::environment: transform_object<NormalUse::environment>(engine, pose, range, roots); break;
     }
   }
 }
@@ -148,29 +181,10 @@ void load_and_transform_range(Engine& engine, const Rotation& rotation, const Ob
   const std::uint8_t* const roots = isqrt16_table();
   for (int v = first; v <= last; ++v) {
     auto& w = engine.vertex_slots[v].w;
-    const Vector3& p = mesh.positions[v];
-    const std::int32_t px = std::int32_t{p.x} + pose.offset_x, py = std::int32_t{p.y} + pose.offset_y,
-                       pz = std::int32_t{p.z} + pose.offset_z;
-    const std::int32_t x = rotate_row(rotation, 0, px, py, pz);
-    const std::int32_t y = rotate_row(rotation, 1, px, py, pz);
-    const std::int16_t depth = wrap16(neg32(rotate_row(rotation, 2, px, py, pz)) >> 7);
-    const ScreenPoint screen = project(engine.geometry, engine.view_distance, x, y, depth);
-    w[slot_row] = screen.row, w[slot_column] = screen.column, w[slot_depth] = depth;
+    turn_into_slot<normal_use_of(Mode)>(engine, rotation, pose, roots, mesh.positions[v], mesh.normals[v], w);
     const TextureCoord& t = mesh.texture_coords[v];
-    if constexpr (Mode == 3) {
-      w[3] = t.u, w[4] = t.v;
-    } else {
-      const TurnedNormal n = turn_normal_with(rotation, mesh.normals[v], roots);
-      w[slot_normal_z] = n.n3;
-      if constexpr (Mode == 1) {
-        w[3] = n.n1, w[4] = n.n2;
-        w[slot_shade] = shade_of(n);
-      } else {
-        w[slot_env_u] = environment_coordinate(n.n1, n.length);
-        w[slot_env_v] = environment_coordinate(n.n2, n.length);
-        if constexpr (Mode == 4 || Mode == 5) w[6] = t.u, w[7] = t.v;
-      }
-    }
+    if constexpr (Mode == 3) w[3] = t.u, w[4] = t.v;
+    if constexpr (Mode == 4 || Mode == 5) w[6] = t.u, w[7] = t.v;
   }
 }
 
