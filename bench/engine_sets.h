@@ -142,6 +142,11 @@ inline void set_up(engine::Engine& e, SceneMaps& maps, const SetCase& c, int res
   e.geometry = engine::geometry_for_choice(resolution_choice);
 }
 
+// A frame size as the benchmarks name it, e.g. "1280x1024".
+inline std::string size_name(const engine::PublishedGeometry& g) {
+  return std::to_string(g.width) + "x" + std::to_string(g.height);
+}
+
 // The background: the 512x512 picture repeated over the frame.
 inline std::vector<std::uint8_t> tiled_background(SceneMaps& maps, const engine::PublishedGeometry& g) {
   std::vector<std::uint8_t> background(static_cast<std::size_t>(g.width) * g.height);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/copy_frame_end.h"
 #include "bench/engine_sets.h"
 #include "bench/table_figures.h"
 #include "engine/render.h"
@@ -87,16 +88,6 @@ class PartsInTurn final : public platform::PartRunner {
   int lanes_;
 };
 
-struct PresentInParts final : engine::FrameEnd {
-  const std::uint8_t* frame = nullptr;
-  std::uint8_t* screen = nullptr;
-  std::size_t bytes = 0;
-  platform::PartRunner* runner = nullptr;
-  void present() override { platform::copy_in_parts(*runner, screen, frame, bytes); }
-  void wait_retrace() override {}
-  void check_keys() override {}
-};
-
 // Per run of a frame, the samples of each figure; and the frames' lengths.
 struct Figures {
   std::vector<double> frames;
@@ -167,8 +158,7 @@ int main(int argc, char** argv) {
   }
   int choice = 0;
   for (int c = 1; c <= 5; ++c) {
-    const engine::PublishedGeometry g = engine::geometry_for_choice(c);
-    if (std::to_string(g.width) + "x" + std::to_string(g.height) == size) choice = c;
+    if (engine_sets::size_name(engine::geometry_for_choice(c)) == size) choice = c;
   }
   const engine_sets::SetCase* set = nullptr;
   for (const engine_sets::SetCase& c : engine_sets::demo_sets)
@@ -187,8 +177,8 @@ int main(int argc, char** argv) {
     platform::WorkerPool pool(threads);
     PartsInTurn in_turn(threads);
     NotingRunner noted_pool(pool), noted_in_turn(in_turn);
-    PresentInParts end;
-    end.frame = frame.data(), end.screen = screen.data(), end.bytes = frame.size();
+    engine_sets::CopyFrameEnd end;
+    end.frame = frame.data(), end.screen = screen.data(), end.bytes = frame.size(), end.in_parts = true;
     Figures pool_figures, in_turn_figures;
     auto draw = [&](NotingRunner& runner, Figures* figures) {
       e.part_runner = &runner;

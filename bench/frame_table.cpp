@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/copy_frame_end.h"
 #include "bench/engine_sets.h"
 #include "bench/table_figures.h"
 #include "engine/render.h"
@@ -24,24 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
-
-// The display's end of a frame without the display: the presentation copy, in parts as the
-// display makes it, and no waiting.
-struct CopyFrameEnd final : engine::FrameEnd {
-  const std::uint8_t* frame = nullptr;
-  std::uint8_t* screen = nullptr;
-  std::size_t bytes = 0;
-  bool in_parts = false;
-  platform::PartRunner* runner = nullptr;
-  void present() override {
-    if (in_parts)
-      platform::copy_in_parts(*runner, screen, frame, bytes);
-    else
-      std::memcpy(screen, frame, bytes);
-  }
-  void wait_retrace() override {}
-  void check_keys() override {}
-};
 
 using table_figures::Quartiles;
 using table_figures::quartiles;
@@ -64,7 +47,7 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
   e.frame_buffer = frame.data();
   const bool in_parts = e.geometry.width >= platform::parts_from_width;
   platform::SerialRunner one_thread;
-  CopyFrameEnd end;
+  engine_sets::CopyFrameEnd end;
   end.frame = frame.data(), end.screen = screen.data(), end.bytes = bytes, end.in_parts = in_parts;
 
   auto floor = [&] {
@@ -147,7 +130,7 @@ int main(int argc, char** argv) {
                 "fps pool", "x floor pool", "covered");
     for (const int choice : {1, 5}) {
       const engine::PublishedGeometry g = engine::geometry_for_choice(choice);
-      const std::string size = std::to_string(g.width) + "x" + std::to_string(g.height);
+      const std::string size = engine_sets::size_name(g);
       if (!only_size.empty() && size != only_size) continue;
       for (const engine_sets::SetCase& c : engine_sets::demo_sets) {
         if (std::string(c.name).rfind(only_set, 0) != 0) continue;
