@@ -232,31 +232,34 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
   // leaves the row loop.
   auto draw_rows = [&](auto direction_constant) {
     constexpr int dir = decltype(direction_constant)::value;
-    auto draw_row = [&](std::uint8_t* row_pixels, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
+    // `clamps` is false for rows whose edges are known to lie on the screen's columns.
+    auto draw_row = [&](bool clamps, std::uint8_t* row_pixels, std::uint32_t x_long_bits, std::uint32_t x_short_bits,
                         const std::array<std::uint32_t, N>& values) {
       Span<N> span{row_pixels, 0, 0, dir, values, gradients, &lane_steps};
       std::int32_t x_long = static_cast<std::int32_t>(x_long_bits);
       std::int32_t x_short = static_cast<std::int32_t>(x_short_bits);
-      // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
-      bool clamped_right = false, clamped_left = false;
-      std::uint32_t cut = 0;
-      if (x_long > right_bound) {
-        cut = static_cast<std::uint32_t>((x_long >> 16) - (width - 1));
-        x_long = right_bound;
-        clamped_right = true;
-      } else if (x_long < 0) {
-        cut = static_cast<std::uint32_t>(neg32(x_long >> 16));
-        x_long = 0;
-        clamped_left = true;
-      }
-      if (cut != 0)
-        for (int i = 0; i < N; ++i) span.values[i] += cut * gradients[i];
-      if (x_short > right_bound) {
-        x_short = right_bound;
-        if (clamped_right) return;
-      } else if (x_short < 0) {
-        x_short = 0;
-        if (clamped_left) return;
+      if (clamps) {
+        // A start beyond an edge moves to the edge, the values advanced over the columns cut off.
+        bool clamped_right = false, clamped_left = false;
+        std::uint32_t cut = 0;
+        if (x_long > right_bound) {
+          cut = static_cast<std::uint32_t>((x_long >> 16) - (width - 1));
+          x_long = right_bound;
+          clamped_right = true;
+        } else if (x_long < 0) {
+          cut = static_cast<std::uint32_t>(neg32(x_long >> 16));
+          x_long = 0;
+          clamped_left = true;
+        }
+        if (cut != 0)
+          for (int i = 0; i < N; ++i) span.values[i] += cut * gradients[i];
+        if (x_short > right_bound) {
+          x_short = right_bound;
+          if (clamped_right) return;
+        } else if (x_short < 0) {
+          x_short = 0;
+          if (clamped_left) return;
+        }
       }
       span.first = x_long >> 16;
       const int last = x_short >> 16;
@@ -310,12 +313,22 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
       // The row's offset from one addition a row, the stride signed as the rows' direction.
       const std::ptrdiff_t stride = half.row_step * static_cast<std::ptrdiff_t>(width);
       std::ptrdiff_t row_offset = static_cast<std::ptrdiff_t>(row) * width;
+      // An edge moves by the same step every row and, over a half's rows, by less than 2^31 in
+      // all, so where it lies on the screen's columns at the first and the last row drawn it
+      // does on every row between, and those rows need no clamping.
+      const std::uint32_t last_step = static_cast<std::uint32_t>(rows - 1 - skip);
+      auto on_columns = [&](std::uint32_t x) {
+        return static_cast<std::int32_t>(x) >= 0 && static_cast<std::int32_t>(x) <= right_bound;
+      };
+      const bool clamps = !(on_columns(x_long) && on_columns(x_short) &&
+                            on_columns(x_long + last_step * half.long_step) &&
+                            on_columns(x_short + last_step * half.short_step));
       for (int r = skip; r < rows; ++r) {
         // A short row's first map read would otherwise wait on the caches after the row's branches.
         std::array<std::uint32_t, N> next;
         for (int i = 0; i < N; ++i) next[i] = values[i] + half.value_steps[i];
         write_span.prefetch(next);
-        draw_row(target.pixels + row_offset, x_long, x_short, values);
+        draw_row(clamps, target.pixels + row_offset, x_long, x_short, values);
         x_long += half.long_step;
         x_short += half.short_step;
         values = next;
