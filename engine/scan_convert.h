@@ -226,6 +226,8 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
   for (int i = 0; i < N; ++i) gradients[i] = plan.gradients[i];
   const LaneSteps<N> lane_steps = LaneSteps<N>::of(gradients);
   const std::int32_t right_bound = target.right_bound;
+  // Held apart from the target: a byte store may change anything read through a reference.
+  std::uint8_t* const pixels = target.pixels;
   const int owned_first = std::max(0, target.first_row), owned_end = std::min(height, target.end_row);
 
   // The rows, with the drawing direction a constant: it is the triangle's, so every test on it
@@ -328,7 +330,7 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
         std::array<std::uint32_t, N> next;
         for (int i = 0; i < N; ++i) next[i] = values[i] + half.value_steps[i];
         write_span.prefetch(next);
-        draw_row(clamps, target.pixels + row_offset, x_long, x_short, values);
+        draw_row(clamps, pixels + row_offset, x_long, x_short, values);
         x_long += half.long_step;
         x_short += half.short_step;
         values = next;
