@@ -60,7 +60,11 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
   auto draw = [&](platform::PartRunner& runner) {
     e.part_runner = &runner;
     end.runner = &runner;
-    engine::render_frame(e, end, background.data());
+    if (in_parts)
+      platform::copy_in_parts(runner, frame.data(), background.data(), bytes);
+    else
+      std::memcpy(frame.data(), background.data(), bytes);
+    engine::render_frame(e, end);
     keep(screen.data());
   };
   auto time_of = [](int repeats, auto&& work) {

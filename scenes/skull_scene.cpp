@@ -184,7 +184,8 @@ const std::array<SkullPhase, 20> skull_phases{{
 }};
 
 void draw_frame(startup::Demo& demo) {
-  render_3d_frame_on_background(demo);
+  display::copy_background(demo.display, demo.machine);
+  render_3d_frame(demo);
 }
 
 void run_skull_phase(startup::Demo& demo, const SkullPhase& p) {
