@@ -1,7 +1,7 @@
 // Where a 3D frame drawn in parts spends its time, run by run: for every run of the part runner in
-// a frame (background copy, vertices, front-face lists, plans, and the bands, which present their
-// rows as they are drawn), the time the calling thread spent before it, its length, how late its last lane started, and its busiest
-// lane's time beside the lanes' mean. The same parts run one after another on the calling thread
+// a frame (vertices, front-face lists, plans, and the bands, which copy the background, draw and
+// present their rows), the time the calling thread spent before it, its length, how late its last
+// lane started, and its busiest lane's time beside the lanes' mean. The same parts run one after another on the calling thread
 // show each run's work without the pool; the two sides alternate, twenty frames at a time.
 // Frames follow each other at once, or --gap-us apart: after a retrace wait the workers sleep.
 #include <algorithm>
@@ -186,8 +186,7 @@ int main(int argc, char** argv) {
       end.runner = &runner;
       runner.runs.clear();
       const double start = now_us();
-      platform::copy_in_parts(runner, frame.data(), background.data(), background.size());
-      engine::render_frame(e, end);
+      engine::render_frame(e, end, background.data());
       const double finish = now_us();
       if (figures) figures->add(runner.runs, start, finish, threads);
       if (gap_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(gap_us));

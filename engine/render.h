@@ -32,8 +32,10 @@ class FrameEnd {
 void compute_depth_keys(Engine& engine);
 // Farthest first; faces whose corners run counter-clockwise on screen are skipped.
 void draw_faces(Engine& engine);
-// Render modes 1..5; any other mode does nothing at all, not even present the frame. A frame drawn
-// in parts presents each band of rows as soon as it is drawn where the frame end presents in rows.
-void render_frame(Engine& engine, FrameEnd& frame_end);
+// Render modes 1..5; any other mode does nothing at all, not even present the frame. Given a
+// background (geometry.width x geometry.height bytes), the frame starts as a copy of it, whatever
+// the mode; a frame drawn in parts copies it band by band as it draws the bands, and presents
+// each band as soon as it is drawn where the frame end presents in rows.
+void render_frame(Engine& engine, FrameEnd& frame_end, const std::uint8_t* background = nullptr);
 
 }  // namespace engine

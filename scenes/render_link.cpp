@@ -40,4 +40,9 @@ void render_3d_frame(startup::Demo& demo) {
   engine::render_frame(demo.engine, frame_end);
 }
 
+void render_3d_frame_on_background(startup::Demo& demo) {
+  DisplayFrameEnd frame_end(demo);
+  engine::render_frame(demo.engine, frame_end, demo.display.background_buffer);
+}
+
 }  // namespace scenes

@@ -1,7 +1,7 @@
-// A frame drawn in parts (rows dealt out in bands, one part a lane) has, and presents, the same
-// bytes as the frame drawn on one thread: for every object set the demo draws, at the sizes drawn
-// in parts, over frames whose poses turn and slide the objects across the top and bottom of the
-// screen, with the face order each frame's sort leaves for the next.
+// A frame drawn in parts (rows dealt out in bands, one part a lane) has the same bytes as the frame
+// drawn on one thread: for every object set the demo draws, at the sizes drawn in parts, over
+// frames whose poses turn and slide the objects across the top and bottom of the screen, with the
+// face order each frame's sort leaves for the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,9 +71,9 @@ struct ScreenFrameEnd final : engine::FrameEnd {
   void finish_present() override { ++finishes; }
 };
 
-// Every frame of a run, drawn with the runner (none: one thread), all but one offering to be
-// presented band by band: each frame's presented bytes must be its bytes, every row presented
-// once, and a frame presented in bands finished once.
+// Every frame of a run, drawn with the runner (none: one thread). The frames take turns at being
+// given their background and being copied onto it beforehand, and at being presented band by band
+// and whole; each frame's presented bytes must be its bytes, every row presented once.
 std::vector<std::vector<std::uint8_t>> draw_run(const engine_sets::SetCase& c, int choice,
                                                 platform::PartRunner* runner) {
   engine::Engine e;
@@ -87,14 +87,18 @@ std::vector<std::vector<std::uint8_t>> draw_run(const engine_sets::SetCase& c, i
   std::vector<std::vector<std::uint8_t>> frames;
   for (int f = 0; f < 5; ++f) {
     pose_frame(e, f);
+    const bool given_background = f % 2 == 0;
     end.in_rows = f != 2;
-    frame = background;
+    if (given_background)
+      frame.assign(background.size(), 0x5A);  // what the copy must leave no trace of
+    else
+      frame = background;
     e.frame_buffer = frame.data();
     end.frame = frame.data();
     end.screen.assign(frame.size(), 0);
     end.row_presents.assign(e.geometry.height, 0);
     end.finishes = 0;
-    engine::render_frame(e, end);
+    engine::render_frame(e, end, given_background ? background.data() : nullptr);
     EXPECT_TRUE(end.screen == frame) << c.name << ", frame " << f << ": the screen is not the frame";
     EXPECT_EQ(std::count(end.row_presents.begin(), end.row_presents.end(), 1), e.geometry.height)
         << c.name << ", frame " << f << ": rows presented other than once";
