@@ -1,5 +1,6 @@
 // The display's end of a frame without the display, for the frame benchmarks: the presentation
-// copy, in parts as the display makes it for frames drawn in parts, and no waiting.
+// copy as the display makes it (in parts, or band by band, for frames drawn in parts), and no
+// waiting.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ struct CopyFrameEnd final : engine::FrameEnd {
   const std::uint8_t* frame = nullptr;
   std::uint8_t* screen = nullptr;
   std::size_t bytes = 0;
+  std::size_t width = 0;  // bytes a row
   bool in_parts = false;
   platform::PartRunner* runner = nullptr;
   void present() override {
@@ -22,6 +24,11 @@ struct CopyFrameEnd final : engine::FrameEnd {
       platform::copy_in_parts(*runner, screen, frame, bytes);
     else
       std::memcpy(screen, frame, bytes);
+  }
+  bool presents_in_rows() const override { return true; }
+  void present_rows(int first_row, int end_row) override {
+    const std::size_t begin = width * static_cast<std::size_t>(first_row);
+    std::memcpy(screen + begin, frame + begin, width * static_cast<std::size_t>(end_row - first_row));
   }
   void wait_retrace() override {}
   void check_keys() override {}

@@ -1,7 +1,7 @@
 // Where a 3D frame drawn in parts spends its time, run by run: for every run of the part runner in
-// a frame (background copy, vertices, front-face lists, plans, bands, presentation), the time the
-// calling thread spent before it, its length, how late its last lane started, and its busiest
-// lane's time beside the lanes' mean. The same parts run one after another on the calling thread
+// a frame (vertices, front-face lists, plans, and the bands, which copy the background, draw and
+// present their rows), the time the calling thread spent before it, its length, how late its last
+// lane started, and its busiest lane's time beside the lanes' mean. The same parts run one after another on the calling thread
 // show each run's work without the pool; the two sides alternate, twenty frames at a time.
 // Frames follow each other at once, or --gap-us apart: after a retrace wait the workers sleep.
 #include <algorithm>
@@ -179,14 +179,14 @@ int main(int argc, char** argv) {
     NotingRunner noted_pool(pool), noted_in_turn(in_turn);
     engine_sets::CopyFrameEnd end;
     end.frame = frame.data(), end.screen = screen.data(), end.bytes = frame.size(), end.in_parts = true;
+    end.width = static_cast<std::size_t>(e.geometry.width);
     Figures pool_figures, in_turn_figures;
     auto draw = [&](NotingRunner& runner, Figures* figures) {
       e.part_runner = &runner;
       end.runner = &runner;
       runner.runs.clear();
       const double start = now_us();
-      platform::copy_in_parts(runner, frame.data(), background.data(), background.size());
-      engine::render_frame(e, end);
+      engine::render_frame(e, end, background.data());
       const double finish = now_us();
       if (figures) figures->add(runner.runs, start, finish, threads);
       if (gap_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(gap_us));

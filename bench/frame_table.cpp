@@ -49,6 +49,7 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
   platform::SerialRunner one_thread;
   engine_sets::CopyFrameEnd end;
   end.frame = frame.data(), end.screen = screen.data(), end.bytes = bytes, end.in_parts = in_parts;
+  end.width = static_cast<std::size_t>(e.geometry.width);
 
   auto floor = [&] {
     std::memcpy(frame.data(), background.data(), bytes);
@@ -59,11 +60,7 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
   auto draw = [&](platform::PartRunner& runner) {
     e.part_runner = &runner;
     end.runner = &runner;
-    if (in_parts)
-      platform::copy_in_parts(runner, frame.data(), background.data(), bytes);
-    else
-      std::memcpy(frame.data(), background.data(), bytes);
-    engine::render_frame(e, end);
+    engine::render_frame(e, end, background.data());
     keep(screen.data());
   };
   auto time_of = [](int repeats, auto&& work) {

@@ -81,8 +81,19 @@ void present_frame(const Display& display, platform::Machine& machine) {
   }
   // One block move through the linear window: the window crosses the 64 KB banks by itself.
   copy_frame(display, machine, display.video_window, display.frame_buffer);
-  machine.vesa_set_bank(0);
+  finish_presenting(machine);
 }
+
+bool presents_in_rows(const Display& display) { return !display.geometry.vga_mode_active; }
+
+void present_frame_rows(const Display& display, int first_row, int end_row) {
+  const std::size_t width = static_cast<std::size_t>(display.geometry.width);
+  const std::size_t begin = width * static_cast<std::size_t>(first_row);
+  std::memcpy(display.video_window + begin, display.frame_buffer + begin,
+              width * static_cast<std::size_t>(end_row - first_row));
+}
+
+void finish_presenting(platform::Machine& machine) { machine.vesa_set_bank(0); }
 
 void present_vga_frame(platform::Machine& machine, const std::uint8_t* picture) {
   std::memcpy(machine.vga_memory(), picture, vga_frame_bytes);

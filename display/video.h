@@ -26,6 +26,13 @@ void allocate_frame_buffer(Display& display, platform::Machine& machine);
 // SVGA mode bank 0 is selected afterwards, so that later writes to vga_memory reach the top.
 void present_frame(const Display& display, platform::Machine& machine);
 
+// present_frame in halves, for a frame drawn in bands of rows: rows first_row..end_row-1 copied to
+// the screen as soon as they are ready (from any thread, for rows apart), then the rest of the
+// presentation. Outside mode 0x13 only (presents_in_rows).
+bool presents_in_rows(const Display& display);
+void present_frame_rows(const Display& display, int first_row, int end_row);
+void finish_presenting(platform::Machine& machine);
+
 // For effects that run in mode 0x13 only: 64000 bytes of a 320x200 picture to the screen, then
 // the wait for the next retrace.
 void present_vga_frame(platform::Machine& machine, const std::uint8_t* picture);

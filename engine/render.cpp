@@ -31,6 +31,14 @@ int lanes_of(const Engine& engine) {
   return engine.part_runner && engine.geometry.width >= platform::parts_from_width ? engine.part_runner->lanes() : 1;
 }
 
+// What a frame drawn in parts does in each band of rows besides drawing its faces: first copy the
+// band's rows of the background into the frame (none: the frame is left as it stands), last
+// present them through the frame end (none: the frame is presented whole afterwards).
+struct BandWork {
+  const std::uint8_t* background = nullptr;
+  FrameEnd* presenter = nullptr;
+};
+
 // Share `share` of `shares` of the range first..last, as its own first and last (empty when first > last).
 std::pair<int, int> share_of(int first, int last, int share, int shares) {
   const std::int64_t count = std::max(0, last - first + 1);
@@ -241,9 +249,11 @@ void draw_front_faces(const Engine& engine, const FillTarget& target, const std:
 // mostly face away, so the positions' shares would plan very unequal numbers of faces). Last, the
 // rows in bands, several to a lane, each band a part that the first free lane takes: a band walks
 // its bins share by share, so it draws its faces in the frame's order and each pixel's last writer
-// is the face that writes it last on one thread.
+// is the face that writes it last on one thread. A band also copies its rows of the background
+// just before it draws them (so that they are in its lane's cache for the drawing) and presents
+// them as soon as they are drawn, which spares the frame two runs and the waits at their ends.
 template <int Mode>
-void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lanes) {
+void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lanes, const BandWork& work) {
   const int first = engine.selection.first_face, last = engine.selection.last_face;
   const int positions = std::max(0, last - first + 1);
   // The lanes read the sorted records from a copy: left to read the mesh's own, they would hold
@@ -298,20 +308,31 @@ void draw_front_faces_in_parts(Engine& engine, const FillTarget& target, int lan
     FillTarget rows = target;
     rows.first_row = band * band_rows;
     rows.end_row = rows.first_row + band_rows;
+    // The rows on the screen: the last bands may reach past its bottom, or lie wholly below it.
+    const int end_row = std::min<int>(rows.end_row, target.height);
+    if (rows.first_row >= end_row) return;
+    if (work.background) {
+      const std::size_t begin = static_cast<std::size_t>(rows.first_row) * target.width;
+      std::memcpy(target.pixels + begin, work.background + begin,
+                  static_cast<std::size_t>(end_row - rows.first_row) * target.width);
+    }
     for (int share = 0; share < lanes; ++share)
       for (const std::uint16_t i : bins[static_cast<std::size_t>(share) * bands + band])
         draw_planned_face<Mode>(engine, rows, faces[front[i]], plans[i], texels);
+    if (work.presenter) work.presenter->present_rows(rows.first_row, end_row);
   };
   platform::run_parts(*engine.part_runner, bands, draw_band);
 }
 
-void draw_faces(Engine& engine) {
+namespace {
+
+// draw_faces on `lanes` lanes, a frame in parts doing `work` in its bands.
+void draw_faces_on(Engine& engine, int lanes, const BandWork& work) {
   const FillTarget target = engine.fill_target();
-  const int lanes = lanes_of(engine);
   auto draw = [&](auto mode) {
     constexpr int m = decltype(mode)::value;
     if (lanes > 1) {
-      draw_front_faces_in_parts<m>(engine, target, lanes);
+      draw_front_faces_in_parts<m>(engine, target, lanes, work);
       return;
     }
     auto& front = engine.front_faces;
@@ -329,6 +350,10 @@ void draw_faces(Engine& engine) {
   }
 }
 
+}  // namespace
+
+void draw_faces(Engine& engine) { draw_faces_on(engine, lanes_of(engine), {}); }
+
 // The vertices on the frame's lanes, in ranges, each lane turning its range's objects itself.
 void transform_in_parts(Engine& engine, int lanes) {
   const Selection& selection = engine.selection;
@@ -339,10 +364,19 @@ void transform_in_parts(Engine& engine, int lanes) {
   platform::run_parts(*engine.part_runner, lanes, vertex_share);
 }
 
-void render_frame(Engine& engine, FrameEnd& frame_end) {
-  if (engine.render_mode < 1 || engine.render_mode > 5) return;
-  if (engine.first_object < 0 || engine.last_object >= object_count) return;
+void render_frame(Engine& engine, FrameEnd& frame_end, const std::uint8_t* background) {
   const int lanes = lanes_of(engine);
+  const bool draws = engine.render_mode >= 1 && engine.render_mode <= 5 && engine.first_object >= 0 &&
+                     engine.last_object < object_count;
+  // A frame drawn in parts copies its background band by band as it draws (draw_front_faces_in_parts).
+  if (background && (lanes == 1 || !draws)) {
+    const std::size_t bytes = static_cast<std::size_t>(engine.geometry.width) * engine.geometry.height;
+    if (lanes > 1)
+      platform::copy_in_parts(*engine.part_runner, engine.frame_buffer, background, bytes);
+    else
+      std::memcpy(engine.frame_buffer, background, bytes);
+  }
+  if (!draws) return;
   if (!loads_in_one_pass(engine)) {
     load_vertices(engine);
     transform_vertices(engine);
@@ -357,8 +391,16 @@ void render_frame(Engine& engine, FrameEnd& frame_end) {
   compute_depth_keys(engine);
   if (engine.selection.first_face <= engine.selection.last_face)
     sort_faces(engine, engine.selection.first_face, engine.selection.last_face);
-  draw_faces(engine);
-  frame_end.present();
+  BandWork work;
+  if (lanes > 1) {
+    work.background = background;
+    if (frame_end.presents_in_rows()) work.presenter = &frame_end;
+  }
+  draw_faces_on(engine, lanes, work);
+  if (work.presenter)
+    frame_end.finish_present();
+  else
+    frame_end.present();
   frame_end.wait_retrace();
   frame_end.check_keys();
 }

@@ -11,6 +11,11 @@ class DisplayFrameEnd final : public engine::FrameEnd {
  public:
   explicit DisplayFrameEnd(startup::Demo& demo) : demo_(demo) {}
   void present() override { display::present_frame(demo_.display, demo_.machine); }
+  bool presents_in_rows() const override { return display::presents_in_rows(demo_.display); }
+  void present_rows(int first_row, int end_row) override {
+    display::present_frame_rows(demo_.display, first_row, end_row);
+  }
+  void finish_present() override { display::finish_presenting(demo_.machine); }
   void wait_retrace() override { display::wait_vertical_retrace(demo_.machine); }
   void check_keys() override {
     if (display::check_display_keys(demo_.display, demo_.machine, demo_.scheduler) ==
@@ -33,6 +38,11 @@ void link_engine_to_display(startup::Demo& demo) {
 void render_3d_frame(startup::Demo& demo) {
   DisplayFrameEnd frame_end(demo);
   engine::render_frame(demo.engine, frame_end);
+}
+
+void render_3d_frame_on_background(startup::Demo& demo) {
+  DisplayFrameEnd frame_end(demo);
+  engine::render_frame(demo.engine, frame_end, demo.display.background_buffer);
 }
 
 }  // namespace scenes

@@ -184,8 +184,7 @@ const std::array<SkullPhase, 20> skull_phases{{
 }};
 
 void draw_frame(startup::Demo& demo) {
-  display::copy_background(demo.display, demo.machine);
-  render_3d_frame(demo);
+  render_3d_frame_on_background(demo);
 }
 
 void run_skull_phase(startup::Demo& demo, const SkullPhase& p) {

@@ -66,8 +66,7 @@ void run_trio_phase(startup::Demo& demo, const TrioPhase& p) {
     pose.angle_x = path_angle(table, trio_path, f.record, 1);
     pose.angle_y = path_angle(table, trio_path, f.record, 2);
     pose.angle_z = path_angle(table, trio_path, f.record, 3);
-    display::copy_background(demo.display, demo.machine);
-    render_3d_frame(demo);
+    render_3d_frame_on_background(demo);
     if (p.fade != nullptr) {
       // The level follows the clock the record stands for, so a late frame repeats the last level.
       demo.display.fade_level = p.level(f.record);

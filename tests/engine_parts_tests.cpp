@@ -4,6 +4,8 @@
 // face order each frame's sort leaves for the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,22 +43,66 @@ void pose_frame(engine::Engine& e, int f) {
   }
 }
 
-// Every frame of a run, drawn with the runner (none: one thread).
+// A frame end that keeps what it presents, whole or band by band, and counts how often it
+// presents each row.
+struct ScreenFrameEnd final : engine::FrameEnd {
+  const std::uint8_t* frame = nullptr;
+  std::size_t width = 0;
+  bool in_rows = false;
+  std::vector<std::uint8_t> screen;
+  std::vector<int> row_presents;  // by row, present() counting for every row
+  int finishes = 0;
+
+  void present() override {
+    std::copy(frame, frame + screen.size(), screen.begin());
+    for (int& n : row_presents) ++n;
+  }
+  void wait_retrace() override {}
+  void check_keys() override {}
+  bool presents_in_rows() const override { return in_rows; }
+  // Called for rows apart from several threads at once: each call writes only its own rows.
+  void present_rows(int first_row, int end_row) override {
+    for (int row = first_row; row < end_row; ++row) {
+      const std::size_t begin = static_cast<std::size_t>(row) * width;
+      std::copy(frame + begin, frame + begin + width, screen.begin() + static_cast<std::ptrdiff_t>(begin));
+      ++row_presents[static_cast<std::size_t>(row)];
+    }
+  }
+  void finish_present() override { ++finishes; }
+};
+
+// Every frame of a run, drawn with the runner (none: one thread). The frames take turns at being
+// given their background and being copied onto it beforehand, and at being presented band by band
+// and whole; each frame's presented bytes must be its bytes, every row presented once.
 std::vector<std::vector<std::uint8_t>> draw_run(const engine_sets::SetCase& c, int choice,
                                                 platform::PartRunner* runner) {
   engine::Engine e;
   engine_sets::set_up(e, scene_maps(), c, choice);
   const std::vector<std::uint8_t> background = engine_sets::tiled_background(scene_maps(), e.geometry);
   std::vector<std::uint8_t> frame;
-  e.frame_buffer = nullptr;
   e.part_runner = runner;
-  NoFrameEnd end;
+  ScreenFrameEnd end;
+  end.width = e.geometry.width;
+  const bool in_parts = runner != nullptr && runner->lanes() > 1;
   std::vector<std::vector<std::uint8_t>> frames;
   for (int f = 0; f < 5; ++f) {
     pose_frame(e, f);
-    frame = background;
+    const bool given_background = f % 2 == 0;
+    end.in_rows = f != 2;
+    if (given_background)
+      frame.assign(background.size(), 0x5A);  // what the copy must leave no trace of
+    else
+      frame = background;
     e.frame_buffer = frame.data();
-    engine::render_frame(e, end);
+    end.frame = frame.data();
+    end.screen.assign(frame.size(), 0);
+    end.row_presents.assign(e.geometry.height, 0);
+    end.finishes = 0;
+    engine::render_frame(e, end, given_background ? background.data() : nullptr);
+    EXPECT_TRUE(end.screen == frame) << c.name << ", frame " << f << ": the screen is not the frame";
+    EXPECT_EQ(std::count(end.row_presents.begin(), end.row_presents.end(), 1), e.geometry.height)
+        << c.name << ", frame " << f << ": rows presented other than once";
+    EXPECT_EQ(end.finishes, in_parts && end.in_rows ? 1 : 0) << c.name << ", frame " << f;
     frames.push_back(frame);
   }
   return frames;

@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "engine/synthetic_mesh.h"
 #include "engine/transform.h"
+#include "lanes_in_turn.h"
 
 namespace {
 
@@ -89,6 +90,28 @@ TEST(RenderFrame, ModesOutsideOneToFiveNeitherDrawNorPresent) {
     render_frame(engine, end);
     EXPECT_EQ(end.calls, "") << mode;
     EXPECT_EQ(screen.drawn(), 0) << mode;
+  }
+}
+
+// The frame starts as its background whether or not it draws, on one thread and in parts.
+TEST(RenderFrame, AGivenBackgroundIsCopiedEvenWhereNothingIsDrawn) {
+  test_support::LanesInTurn three_lanes(3);
+  for (platform::PartRunner* runner : {static_cast<platform::PartRunner*>(nullptr),
+                                       static_cast<platform::PartRunner*>(&three_lanes)}) {
+    for (std::uint16_t mode : {0, 1}) {
+      Engine engine = one_face(false);  // facing away: mode 1 draws no pixel either
+      Screen screen(5);
+      screen.attach(engine);
+      engine.part_runner = runner;
+      engine.render_mode = mode;
+      std::vector<std::uint8_t> background(screen.bytes.size() - 4096);
+      for (std::size_t i = 0; i < background.size(); ++i) background[i] = static_cast<std::uint8_t>(i % 251);
+      CountingFrameEnd end;
+      render_frame(engine, end, background.data());
+      EXPECT_TRUE(std::equal(background.begin(), background.end(), screen.bytes.begin()))
+          << "mode " << mode << (runner ? ", in parts" : ", one thread");
+      EXPECT_TRUE(screen.guard_intact()) << "mode " << mode;
+    }
   }
 }
 
