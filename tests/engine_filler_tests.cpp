@@ -274,14 +274,11 @@ TEST(ScanConversion, EveryPixelOfARunOfAnyLengthIsTheOneItsPositionGives) {
   }
 }
 
-// The same for four values and the index pairs the four-value fillers read: every row and column
-// of both pairs, from random values, in both forms (the packed bump filler holds pair 2's index from
-// bit 14 up). The colour mixes both indices into the byte, so that each pixel shows the pair it read.
+// The same for four values and the index pairs the four-value fillers read, whose short runs keep
+// one pixel's values side by side: every row and column of both pairs, from random values, in
+// both forms (the packed bump filler holds pair 2's index from bit 14 up).
 TEST(ScanConversion, EveryPixelOfAFourValueRunReadsTheTexelsItsPositionGives) {
-  auto mix = [](const std::array<std::uint32_t, 2>& at) {
-    return static_cast<std::uint8_t>((at[0] * 0x9E3779B1u + at[1] * 0x85EBCA77u) >> 24);
-  };
-  auto check = [&mix](const auto& indices, auto expected_of, const char* form) {
+  auto check = [](const auto& indices, auto expected_of, const char* form) {
     std::mt19937 random32(11);
     auto random = [&random32] { return static_cast<std::uint32_t>(random32()); };
     for (int count = 1; count <= 40; ++count) {
@@ -290,21 +287,21 @@ TEST(ScanConversion, EveryPixelOfAFourValueRunReadsTheTexelsItsPositionGives) {
           std::array<std::uint32_t, 4> values, gradients;
           for (int i = 0; i < 4; ++i) values[i] = random(), gradients[i] = random();
           const auto lanes = LaneSteps<4>::of(gradients);
-          const int first = direction > 0 ? 2 : 45;
+          std::vector<std::array<std::uint32_t, 2>> read;
+          auto record = [&read](const std::array<std::uint32_t, 2>& at) {
+            read.push_back(at);
+            return std::uint8_t{0};
+          };
           std::vector<std::uint8_t> row(48, untouched);
-          write_run(Span<4>{row.data(), first, count, direction, values, gradients, &lanes}, indices, mix);
+          write_run(Span<4>{row.data(), direction > 0 ? 2 : 45, count, direction, values, gradients, &lanes},
+                    indices, record);
+          ASSERT_EQ(static_cast<int>(read.size()), count);
           for (int j = 0; j < count; ++j) {
             std::array<std::uint32_t, 4> at;
             for (int i = 0; i < 4; ++i) at[i] = values[i] + static_cast<std::uint32_t>(j) * gradients[i];
-            ASSERT_EQ(row[static_cast<std::size_t>(first + j * direction)], mix(expected_of(at)))
+            ASSERT_EQ(read[static_cast<std::size_t>(j)], expected_of(at))
                 << form << ": run of " << count << ", pixel " << j;
           }
-          const int low = std::min(first, first + (count - 1) * direction);
-          const int high = std::max(first, first + (count - 1) * direction);
-          for (int x = 0; x < 48; ++x)
-            if (x < low || x > high) {
-              ASSERT_EQ(row[static_cast<std::size_t>(x)], untouched) << form << ": run of " << count << " wrote column " << x;
-            }
         }
       }
     }
