@@ -50,12 +50,13 @@ namespace {
 
 // Triangles at least this many pixels wide at their middle row are drawn with the chosen form;
 // narrower ones with the plain form. The wide form draws triangles of any width, its rows and
-// spans in one function, but on the demo's sets at 320x200, where most triangles are a few pixels
-// wide, drawing all of them with it took 2-4% more instructions a frame than the plain form's
-// rows, and from 32 pixels on it took fewer at 1280x1024 than from 0, 16 or 64. Both forms write
-// the same bytes, so the choice is only a matter of speed: a width that wraps around the 32 bits
-// just picks one.
-constexpr std::int32_t wide_from_width = 32;
+// spans in one function. With every one- and two-value span in lanes, triangles from 8 pixels
+// wide in it took fewer instructions a frame than from 16 or 32 on every demo set, at 320x200 and
+// at 1280x1024; all of them (from 0) took up to 1% fewer at 1280x1024 on the four-value sets but
+// 1.5% more on the pair set at 320x200, where most triangles are a few pixels wide. Both forms
+// write the same bytes, so the choice is only a matter of speed: a width that wraps around the
+// 32 bits just picks one.
+constexpr std::int32_t wide_from_width = 8;
 
 const FillerPaths& paths_for(const TrianglePlan& plan) {
   const std::int32_t width = static_cast<std::int32_t>(plan.start_short - plan.start_long) >> 16;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +25,9 @@ struct ScanCorner {
 };
 
 // Four consecutive pixels' values side by side. Their arithmetic is the same wrapping 32-bit
-// arithmetic lane by lane, so a long run works out four pixels' map indices at once.
+// arithmetic lane by lane, so a run works out four pixels' map indices at once.
 using Lanes = std::uint32_t __attribute__((vector_size(16)));
 inline constexpr int lane_count = 4;
-// Runs at least this long are worked out four pixels at a time.
-inline constexpr int lanes_from_count = 8;
 
 // What four pixels at a time add to each value, fixed for the whole triangle as the gradients are:
 // the offsets of the four pixels from the first, and the step to the next four.
@@ -61,9 +60,74 @@ struct Span {
   const LaneSteps<N>* lanes;               // the gradients four pixels at a time
 };
 
-// Writes `n` pixels from row[x] four at a time, while four or more are left: their indices are
-// worked out in lanes, then each pixel reads its maps and is written. Leaves `values`, `x` and `n`
-// at the first pixel not written.
+// Fillers of one or two values write every span in lanes, the last group as write_group_start
+// writes it. The four-value fillers write spans under lanes_from_count pixels one by one, their
+// values side by side, and the last pixels of longer ones as many as are left: setting up the
+// lanes of four values costs about what a few pixels do, and with every span in lanes the frames
+// of the four-value sets took 1-3% more instructions.
+template <int N>
+inline constexpr bool overlapping_groups = N <= 2;
+// Four-value runs at least this long are worked out four pixels at a time.
+inline constexpr int lanes_from_count = 8;
+
+// Writes the first `count` pixels (1 to G, G 4 or 8) of a group of G from pixels[0] in the
+// direction D, pixel k taking colour_of(k), without a test per pixel: they go as two halves of
+// the largest power of two that is at most `count`, the second half ending at the last pixel, so
+// that the halves overlap where `count` is short of twice the half, and the pixels of the overlap
+// are written twice with the same colour. Every pixel written is one of the first `count`.
+template <int D, int G, typename ColourOf>
+[[gnu::always_inline]] inline void write_group_start(std::uint8_t* pixels, int count, const ColourOf& colour_of) {
+  static_assert(G == 4 || G == 8, "a group is four or eight pixels");
+  // Pointer-sized positions, so that each half's pixels and indices are its start plus a constant.
+  auto put = [&](std::ptrdiff_t k, std::ptrdiff_t from) { pixels[(from + k) * D] = colour_of(from + k); };
+  if (G == 8 && count >= 4) {
+    const std::ptrdiff_t last_four = count - 4;
+    for (int k = 0; k < 4; ++k) put(k, 0);
+    for (int k = 0; k < 4; ++k) put(k, last_four);
+  } else if (count >= 2) {
+    const std::ptrdiff_t last_two = count - 2;
+    put(0, 0), put(1, 0);
+    put(0, last_two), put(1, last_two);
+  } else {
+    put(0, 0);
+  }
+}
+
+// Writes a span of a one- or two-value filler from `pixels`, four pixels' indices at a time; the
+// last group, 1 to 4 pixels, as write_group_start writes it.
+template <int D, int N, typename Indices, typename Colour>
+[[gnu::always_inline]] inline void write_in_overlapping_lanes(std::uint8_t* pixels, const Span<N>& span,
+                                                              const Indices& indices, const Colour& colour) {
+  const LaneSteps<N>& steps = *span.lanes;
+  std::array<Lanes, N> lanes;
+  for (int i = 0; i < N; ++i) lanes[i] = span.values[i] + steps.offsets[i];
+  for (int n = span.count;; n -= lane_count, pixels += lane_count * D) {
+    const auto lane_indices = indices(lanes);
+    constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
+    alignas(16) std::uint32_t at[m][lane_count];
+    for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
+    // The indices go out through memory and come back one load each: left to itself the compiler
+    // takes each lane out of its register with shuffles, two or three instructions an index, and
+    // this loop is bound by its instructions. Read through volatile, each index is one load, and
+    // the lanes stay in their registers (an empty asm statement saying that `at` changed kept
+    // them in memory instead, and each step of the lanes then waited for the last one's store).
+    const volatile std::uint32_t(*const indices_at)[lane_count] = at;
+    auto colour_of = [&](std::ptrdiff_t k) {
+      std::array<std::uint32_t, m> one;
+      for (int j = 0; j < m; ++j) one[j] = indices_at[j][k];
+      return colour(one);
+    };
+    if (n <= lane_count) {
+      write_group_start<D, lane_count>(pixels, n, colour_of);
+      return;
+    }
+    for (int k = 0; k < lane_count; ++k) pixels[k * D] = colour_of(k);
+    for (int i = 0; i < N; ++i) lanes[i] += steps.steps[i];
+  }
+}
+
+// Writes `n` pixels from row[x] four at a time, while four or more are left. Leaves `values`, `x`
+// and `n` at the first pixel not written.
 template <int D, int N, typename Indices, typename Colour>
 inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::uint32_t, N>& values,
                            const LaneSteps<N>& steps, const Indices& indices, const Colour& colour) {
@@ -75,12 +139,7 @@ inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::ui
     constexpr int m = static_cast<int>(std::tuple_size_v<std::remove_const_t<decltype(lane_indices)>>);
     alignas(16) std::uint32_t at[m][lane_count];
     for (int j = 0; j < m; ++j) std::memcpy(at[j], &lane_indices[j], sizeof(Lanes));
-    // The indices go out through memory and come back one load each: left to itself the compiler
-    // takes each lane out of its register with shuffles, two or three instructions an index, and
-    // this loop is bound by its instructions. Read through volatile, each index is one load, and
-    // the lanes stay in their registers (an empty asm statement saying that `at` changed kept
-    // them in memory instead, and each step of the lanes then waited for the last one's store).
-    const volatile std::uint32_t(*const indices_at)[lane_count] = at;
+    const volatile std::uint32_t(*const indices_at)[lane_count] = at;  // as in write_in_overlapping_lanes
     for (int k = 0; k < lane_count; ++k) {
       std::array<std::uint32_t, m> one;
       for (int j = 0; j < m; ++j) one[j] = indices_at[j][k];
@@ -92,39 +151,34 @@ inline void write_in_lanes(std::uint8_t* row, int& x, int& n, std::array<std::ui
 }
 
 // One pixel's four values side by side: where `indices` takes them so (it says takes_pixel_lanes),
-// the pixels of a run not worked out four at a time keep their values in one register and add
-// their gradients at once.
+// the pixels of a four-value run not worked out four at a time keep their values in one register
+// and add their gradients at once.
 struct PixelLanes {
   Lanes k;
 };
 
 // Writes one span. A pixel's colour is `colour(indices(values))`: `indices` turns the values into
-// the map indices the pixel reads (it takes one pixel's std::uint32_t values or four pixels'
-// Lanes, and PixelLanes where it says so), `colour` reads the maps at one pixel's indices. The
-// values then add their gradients. The direction is a constant of the loops, so they are only the
-// additions, the map reads and the writes. It goes into the caller whole, as draw_planned_rows calls
-// it for every span.
+// the map indices the pixel reads (it takes four pixels' Lanes, and one pixel's PixelLanes),
+// `colour` reads the maps at one pixel's indices. The direction is a constant of the loops, so
+// they are only the additions, the map reads and the writes. It goes into the caller whole, as
+// draw_planned_rows calls it for every span.
 template <int N, typename Indices, typename Colour>
 [[gnu::always_inline]] inline void write_run(const Span<N>& span, Indices indices, Colour colour) {
   auto run = [&](auto step) {
     constexpr int d = decltype(step)::value;
-    std::array<std::uint32_t, N> values = span.values;
-    const std::array<std::uint32_t, N> gradients = span.gradients;
-    std::uint8_t* const row = span.row_pixels;
-    int n = span.count, x = span.first;
-    if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, *span.lanes, indices, colour);
-    if constexpr (requires { Indices::takes_pixel_lanes; }) {
-      static_assert(N == 4, "a pixel's values side by side are four");
+    if constexpr (overlapping_groups<N>) {
+      write_in_overlapping_lanes<d>(span.row_pixels + span.first, span, indices, colour);
+    } else {
+      static_assert(N == 4 && requires { Indices::takes_pixel_lanes; }, "a pixel's values side by side are four");
+      std::array<std::uint32_t, N> values = span.values;
+      std::uint8_t* const row = span.row_pixels;
+      int n = span.count, x = span.first;
+      if (n >= lanes_from_count) write_in_lanes<d, N>(row, x, n, values, *span.lanes, indices, colour);
       PixelLanes pixel{Lanes{values[0], values[1], values[2], values[3]}};
-      const Lanes steps{gradients[0], gradients[1], gradients[2], gradients[3]};
+      const Lanes steps{span.gradients[0], span.gradients[1], span.gradients[2], span.gradients[3]};
       for (; n > 0; --n, x += d) {
         row[x] = colour(indices(pixel));
         pixel.k += steps;
-      }
-    } else {
-      for (; n > 0; --n, x += d) {
-        row[x] = colour(indices(values));
-        for (int i = 0; i < N; ++i) values[i] += gradients[i];
       }
     }
   };

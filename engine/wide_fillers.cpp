@@ -37,17 +37,15 @@ namespace {
 // Eight consecutive pixels' values, or their map indices, side by side.
 using Wide = std::uint32_t __attribute__((vector_size(32)));
 constexpr int wide_count = 8;
-// Spans at least this long are written eight pixels at a time, shorter ones as the plain form
-// writes them (four at a time from eight pixels, then one by one).
-constexpr int wide_from_count = 8;
 
-// Writes `count` (1..8) pixels from row[x] in the direction D, from their map indices in lanes.
+// Writes `count` (1..8) pixels from pixels[0] in the direction D, from their map indices in lanes.
 template <int D, typename Colour, std::size_t M>
-[[gnu::always_inline]] inline void write_from_lanes(std::uint8_t* row, int x, int count,
-                                                    const std::array<Wide, M>& at, Colour colour) {
+[[gnu::always_inline]] inline void write_from_lanes(std::uint8_t* pixels, int count, const std::array<Wide, M>& at,
+                                                    Colour colour) {
   if constexpr (M == 1) {
-    // One index a pixel: taken out of its register, which is sooner than through memory.
-    for (int k = 0; k < count; ++k) row[x + k * D] = colour(std::array{at[0][k]});
+    // One index a pixel: taken out of its register, which is sooner than through memory. The
+    // pixels go as the plain form's last group of a one- or two-value span.
+    write_group_start<D, wide_count>(pixels, count, [&](std::ptrdiff_t k) { return colour(std::array{at[0][k]}); });
   } else {
     static_assert(M == 2, "a pixel reads the maps at one or two indices");
     // A pixel's two indices side by side in one 64-bit word, which it loads at once: the loads
@@ -64,16 +62,16 @@ template <int D, typename Colour, std::size_t M>
     constexpr int slot[wide_count] = {0, 1, 4, 5, 2, 3, 6, 7};
     for (int k = 0; k < count; ++k) {
       const std::uint64_t pair = words[slot[k]];
-      row[x + k * D] = colour(std::array{static_cast<std::uint32_t>(pair), static_cast<std::uint32_t>(pair >> 32)});
+      pixels[k * D] = colour(std::array{static_cast<std::uint32_t>(pair), static_cast<std::uint32_t>(pair >> 32)});
     }
   }
 }
 
-// Writes a span in the direction D, eight pixels' indices at a time; the last ones, fewer than
-// eight, from one more step of the lanes.
+// Writes a span in the direction D, eight pixels' indices at a time. A one- or two-value span's
+// last group, 1 to 8 pixels, goes as write_group_start writes it; a four-value span's last pixels,
+// fewer than eight, from one more step of the lanes.
 template <int D, int N, typename Indices, typename Colour>
 [[gnu::always_inline]] inline void write_in_wide_lanes(const Span<N>& span, Indices indices, Colour colour) {
-  std::uint8_t* const row = span.row_pixels;
   std::array<Wide, N> lanes, steps;
   for (int i = 0; i < N; ++i) {
     // The four-pixel offsets, then the same four pixels on: the offsets of eight.
@@ -81,13 +79,20 @@ template <int D, int N, typename Indices, typename Colour>
     lanes[i] = span.values[i] + __builtin_shufflevector(four, four + step, 0, 1, 2, 3, 4, 5, 6, 7);
     steps[i] = __builtin_shufflevector(step, step, 0, 1, 2, 3, 0, 1, 2, 3) * 2;
   }
-  int x = span.first, n = span.count;
-  for (; n >= wide_count; n -= wide_count, x += wide_count * D) {
-    write_from_lanes<D>(row, x, wide_count, indices(lanes), colour);
+  std::uint8_t* pixels = span.row_pixels + span.first;
+  int n = span.count;
+  // The whole groups; a one- or two-value span keeps its last group, however full, for the end.
+  constexpr int groups_while_more_than = overlapping_groups<N> ? wide_count : wide_count - 1;
+  for (; n > groups_while_more_than; n -= wide_count, pixels += wide_count * D) {
+    write_from_lanes<D>(pixels, wide_count, indices(lanes), colour);
     for (int i = 0; i < N; ++i) lanes[i] += steps[i];
   }
-  if (n > 0) write_from_lanes<D>(row, x, n, indices(lanes), colour);
+  if (overlapping_groups<N> || n > 0) write_from_lanes<D>(pixels, n, indices(lanes), colour);
 }
+
+// Four-value spans shorter than this are written as the plain form writes them (four at a time
+// from eight pixels, then one by one).
+constexpr int wide_from_count = 8;
 
 // The span writer eight pixels at a time, and the rows that draw with it.
 template <int N, typename Indices, typename Colour>
@@ -95,7 +100,7 @@ struct WideSpans {
   Indices indices;
   Colour colour;
   [[gnu::always_inline]] void operator()(const Span<N>& span) const {
-    if (span.count < wide_from_count)
+    if (!overlapping_groups<N> && span.count < wide_from_count)
       write_run(span, indices, colour);
     else if (span.direction > 0)
       write_in_wide_lanes<1>(span, indices, colour);
