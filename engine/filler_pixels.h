@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "engine/fillers.h"
@@ -38,7 +37,6 @@ struct TexelIndices {
 struct TextureColour {
   const std::uint8_t* texture;
   std::uint8_t operator()(const std::array<std::uint32_t, 1>& at) const { return texture[at[0]]; }
-  void prefetch(const std::array<std::uint32_t, 1>& at) const { __builtin_prefetch(texture + at[0]); }
 };
 
 // Lit textured (both_pair_indices): the light map at pair 1 plus the texture at pair 2.
@@ -47,10 +45,6 @@ struct LitColour {
   const std::uint8_t* texture;
   std::uint8_t operator()(const std::array<std::uint32_t, 2>& at) const {
     return static_cast<std::uint8_t>(light_map[at[0]] + texture[at[1]]);
-  }
-  void prefetch(const std::array<std::uint32_t, 2>& at) const {
-    __builtin_prefetch(light_map + at[0]);
-    __builtin_prefetch(texture + at[1]);
   }
 };
 
@@ -66,11 +60,6 @@ struct BumpColour {
     const std::uint32_t e = (at[1] + columns[t] + (static_cast<std::uint32_t>(rows[t]) << 9)) & map_index_mask;
     return static_cast<std::uint8_t>(texture[t] + light_map[e]);
   }
-  void prefetch(const std::array<std::uint32_t, 2>& at) const {
-    __builtin_prefetch(texture + at[0]);
-    __builtin_prefetch(columns + at[0]);
-    __builtin_prefetch(rows + at[0]);
-  }
 };
 
 // The same from the packed texels (packed_bump_indices): the light index and the displacement,
@@ -82,17 +71,6 @@ struct BumpTexelColour {
     const std::uint32_t sum = at[1] + texels[at[0]];
     return static_cast<std::uint8_t>(sum + light_map[sum >> bump_displacement_shift]);
   }
-  void prefetch(const std::array<std::uint32_t, 2>& at) const { __builtin_prefetch(texels + at[0]); }
 };
-
-// Asks the caches for the maps' bytes that a pixel with these values reads, ahead of the reads:
-// the rows ask for the next row's first texels while they write the current row. Only the maps
-// read at the pixel's own indices are asked for (the bump fillers' light index depends on what
-// the texel holds); a filler whose colour reads no maps asks for nothing.
-template <typename Indices, typename Colour, std::size_t N>
-[[gnu::always_inline]] inline void prefetch_maps(const Indices& indices, const Colour& colour,
-                                                 const std::array<std::uint32_t, N>& values) {
-  if constexpr (requires { colour.prefetch(indices(values)); }) colour.prefetch(indices(values));
-}
 
 }  // namespace engine

@@ -29,9 +29,6 @@ struct PlainSpans {
   Indices indices;
   Colour colour;
   [[gnu::always_inline]] void operator()(const Span<N>& span) const { write_run(span, indices, colour); }
-  [[gnu::always_inline]] void prefetch(const std::array<std::uint32_t, N>& values) const {
-    prefetch_maps(indices, colour, values);
-  }
   static void draw_rows(const FillTarget& target, const TrianglePlan& plan, const PlainSpans& spans) {
     draw_planned_rows<N>(target, plan, spans);
   }

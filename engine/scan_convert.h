@@ -271,8 +271,7 @@ bool plan_triangle(const FillTarget& target, const ScanCorner<N>& a, const ScanC
   return true;
 }
 
-// Draws the target's rows of a planned triangle: `write_span` writes one Span<N>, and its
-// prefetch(values) asks for the maps that a pixel with these values reads.
+// Draws the target's rows of a planned triangle: `write_span` writes one Span<N>.
 template <int N, typename WriteSpan>
 void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, WriteSpan&& write_span) {
   const int width = target.width, height = target.height;
@@ -380,14 +379,10 @@ void draw_planned_rows(const FillTarget& target, const TrianglePlan& plan, Write
                             on_columns(x_long + last_step * half.long_step) &&
                             on_columns(x_short + last_step * half.short_step));
       for (int r = skip; r < rows; ++r) {
-        // A short row's first map read would otherwise wait on the caches after the row's branches.
-        std::array<std::uint32_t, N> next;
-        for (int i = 0; i < N; ++i) next[i] = values[i] + half.value_steps[i];
-        write_span.prefetch(next);
         draw_row(clamps, pixels + row_offset, x_long, x_short, values);
         x_long += half.long_step;
         x_short += half.short_step;
-        values = next;
+        for (int i = 0; i < N; ++i) values[i] += half.value_steps[i];
         row_offset += stride;
       }
     }

@@ -107,9 +107,6 @@ struct WideSpans {
     else
       write_in_wide_lanes<-1>(span, indices, colour);
   }
-  [[gnu::always_inline]] void prefetch(const std::array<std::uint32_t, N>& values) const {
-    prefetch_maps(indices, colour, values);
-  }
   // The row walk and every span writer in it, inlined whole into this one function for AVX2.
   [[gnu::target("avx2"), gnu::flatten]] static void draw_rows(const FillTarget& target, const TrianglePlan& plan,
                                                               const WideSpans& spans) {
