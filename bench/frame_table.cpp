@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,30 +39,44 @@ struct Row {
 
 constexpr int rounds = 41;
 
-Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int choice, platform::WorkerPool& pool) {
+// One frame's buffers, made once for the largest frame and drawn in by every row. Made row by row,
+// a row's buffers came from wherever the rows before it had left the allocator (once large blocks
+// have been freed, it takes the next ones from its heap instead of mapping them afresh), and on
+// the pool every row after the first then ran at about half the speed it had alone.
+struct FrameBuffers {
+  std::vector<std::uint8_t> background, frame, screen;
+  explicit FrameBuffers(std::size_t bytes) : background(bytes), frame(bytes), screen(bytes) {}
+};
+
+Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int choice, platform::WorkerPool& pool,
+            FrameBuffers& buffers) {
   engine::Engine e;
   engine_sets::set_up(e, maps, c, choice);
-  const std::vector<std::uint8_t> background = engine_sets::tiled_background(maps, e.geometry);
-  const std::size_t bytes = background.size();
-  std::vector<std::uint8_t> frame(bytes), screen(bytes);
-  e.frame_buffer = frame.data();
+  const std::vector<std::uint8_t> tiles = engine_sets::tiled_background(maps, e.geometry);
+  const std::size_t bytes = tiles.size();
+  if (bytes > buffers.frame.size()) throw std::runtime_error("a frame larger than the table's buffers");
+  std::uint8_t* const background = buffers.background.data();
+  std::uint8_t* const frame = buffers.frame.data();
+  std::uint8_t* const screen = buffers.screen.data();
+  std::memcpy(background, tiles.data(), bytes);
+  e.frame_buffer = frame;
   const bool in_parts = e.geometry.width >= platform::parts_from_width;
   platform::SerialRunner one_thread;
   engine_sets::CopyFrameEnd end;
-  end.frame = frame.data(), end.screen = screen.data(), end.bytes = bytes, end.in_parts = in_parts;
+  end.frame = frame, end.screen = screen, end.bytes = bytes, end.in_parts = in_parts;
   end.width = static_cast<std::size_t>(e.geometry.width);
 
   auto floor = [&] {
-    std::memcpy(frame.data(), background.data(), bytes);
-    keep(frame.data());
-    std::memcpy(screen.data(), frame.data(), bytes);
-    keep(screen.data());
+    std::memcpy(frame, background, bytes);
+    keep(frame);
+    std::memcpy(screen, frame, bytes);
+    keep(screen);
   };
   auto draw = [&](platform::PartRunner& runner) {
     e.part_runner = &runner;
     end.runner = &runner;
-    engine::render_frame(e, end, background.data());
-    keep(screen.data());
+    engine::render_frame(e, end, background);
+    keep(screen);
   };
   auto time_of = [](int repeats, auto&& work) {
     const auto start = Clock::now();
@@ -119,6 +134,8 @@ int main(int argc, char** argv) {
   try {
     engine_sets::SceneMaps maps(data_dir);
     platform::WorkerPool pool(threads);
+    const engine::PublishedGeometry largest = engine::geometry_for_choice(5);
+    FrameBuffers buffers(static_cast<std::size_t>(largest.width) * static_cast<std::size_t>(largest.height));
     std::printf("3D frames: median of %d rounds; x floor = frame time over one background copy plus one\n"
                 "presentation copy of the same buffers (one thread), spread = quartiles of the rounds' ratios.\n"
                 "Load average at start: %s; pool: %d threads (frames from 800x600 are drawn in parts).\n",
@@ -131,7 +148,7 @@ int main(int argc, char** argv) {
       if (!only_size.empty() && size != only_size) continue;
       for (const engine_sets::SetCase& c : engine_sets::demo_sets) {
         if (std::string(c.name).rfind(only_set, 0) != 0) continue;
-        const Row r = measure(maps, c, choice, pool);
+        const Row r = measure(maps, c, choice, pool, buffers);
         std::printf("%-24s %-4d %-9s | %9.0f %5.2f (%5.2f-%5.2f) | %9.0f %5.2f (%5.2f-%5.2f) | %8zu\n", c.name, c.mode,
                     size.c_str(), r.fps_one, r.over_floor_one, r.spread_one.low, r.spread_one.high, r.fps_all,
                     r.over_floor_all, r.spread_all.low, r.spread_all.high, r.covered);
