@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,13 +41,28 @@ struct Row {
 
 constexpr int rounds = 41;
 
-// One frame's buffers, made once for the largest frame and drawn in by every row. Made row by row,
-// a row's buffers came from wherever the rows before it had left the allocator (once large blocks
-// have been freed, it takes the next ones from its heap instead of mapping them afresh), and on
-// the pool every row after the first then ran at about half the speed it had alone.
-struct FrameBuffers {
-  std::vector<std::uint8_t> background, frame, screen;
-  explicit FrameBuffers(std::size_t bytes) : background(bytes), frame(bytes), screen(bytes) {}
+// One frame's buffers, made once for the largest frame and drawn in by every row, each starting
+// on a 4096-byte boundary as the demo's arena blocks do. Left to the allocator, as vectors made row
+// by row, the rows after the first had their buffers 16 bytes apart from a 4096-byte multiple (the
+// allocator's heap, once the first row's mapped blocks were freed), and the band-sized copies of
+// the background and the present between buffers so placed ran several times slower on this
+// processor: on four threads those rows took about twice the time they took alone.
+class FrameBuffers {
+ public:
+  explicit FrameBuffers(std::size_t bytes)
+      : stride_((bytes + page - 1) / page * page), memory_(new (std::align_val_t{page}) std::uint8_t[3 * stride_]) {}
+  std::size_t size() const { return stride_; }
+  std::uint8_t* background() { return memory_.get(); }
+  std::uint8_t* frame() { return memory_.get() + stride_; }
+  std::uint8_t* screen() { return memory_.get() + 2 * stride_; }
+
+ private:
+  static constexpr std::size_t page = 4096;
+  struct Free {
+    void operator()(std::uint8_t* memory) const { ::operator delete[](memory, std::align_val_t{page}); }
+  };
+  std::size_t stride_;
+  std::unique_ptr<std::uint8_t[], Free> memory_;
 };
 
 Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int choice, platform::WorkerPool& pool,
@@ -54,10 +71,10 @@ Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int cho
   engine_sets::set_up(e, maps, c, choice);
   const std::vector<std::uint8_t> tiles = engine_sets::tiled_background(maps, e.geometry);
   const std::size_t bytes = tiles.size();
-  if (bytes > buffers.frame.size()) throw std::runtime_error("a frame larger than the table's buffers");
-  std::uint8_t* const background = buffers.background.data();
-  std::uint8_t* const frame = buffers.frame.data();
-  std::uint8_t* const screen = buffers.screen.data();
+  if (bytes > buffers.size()) throw std::runtime_error("a frame larger than the table's buffers");
+  std::uint8_t* const background = buffers.background();
+  std::uint8_t* const frame = buffers.frame();
+  std::uint8_t* const screen = buffers.screen();
   std::memcpy(background, tiles.data(), bytes);
   e.frame_buffer = frame;
   const bool in_parts = e.geometry.width >= platform::parts_from_width;
