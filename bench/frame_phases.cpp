@@ -1,9 +1,10 @@
 // Where a 3D frame drawn in parts spends its time, run by run: for every run of the part runner in
 // a frame (vertices, front-face lists, plans, and the bands, which copy the background, draw and
 // present their rows), the time the calling thread spent before it, its length, how late its last
-// lane started, and its busiest lane's time beside the lanes' mean. The same parts run one after another on the calling thread
-// show each run's work without the pool; the two sides alternate, twenty frames at a time.
-// Frames follow each other at once, or --gap-us apart: after a retrace wait the workers sleep.
+// lane started, and its busiest lane's time beside the lanes' mean. The same parts run one after
+// another on the calling thread show each run's work without the pool; the two sides alternate,
+// twenty frames at a time. Frames follow each other at once, or --gap-us apart: after a retrace
+// wait the workers sleep.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "bench/copy_frame_end.h"
 #include "bench/engine_sets.h"
+#include "bench/frame_buffers.h"
 #include "bench/table_figures.h"
 #include "engine/render.h"
 #include "platform/part_runner.h"
@@ -171,14 +173,15 @@ int main(int argc, char** argv) {
     engine_sets::SceneMaps maps(table_figures::build_data_dir());
     engine::Engine e;
     engine_sets::set_up(e, maps, *set, choice);
-    const std::vector<std::uint8_t> background = engine_sets::tiled_background(maps, e.geometry);
-    std::vector<std::uint8_t> frame(background.size()), screen(background.size());
-    e.frame_buffer = frame.data();
+    const std::vector<std::uint8_t> tiles = engine_sets::tiled_background(maps, e.geometry);
+    engine_sets::FrameBuffers buffers(tiles.size());
+    std::memcpy(buffers.background(), tiles.data(), tiles.size());
+    e.frame_buffer = buffers.frame();
     platform::WorkerPool pool(threads);
     PartsInTurn in_turn(threads);
     NotingRunner noted_pool(pool), noted_in_turn(in_turn);
     engine_sets::CopyFrameEnd end;
-    end.frame = frame.data(), end.screen = screen.data(), end.bytes = frame.size(), end.in_parts = true;
+    end.frame = buffers.frame(), end.screen = buffers.screen(), end.bytes = tiles.size(), end.in_parts = true;
     end.width = static_cast<std::size_t>(e.geometry.width);
     Figures pool_figures, in_turn_figures;
     auto draw = [&](NotingRunner& runner, Figures* figures) {
@@ -186,7 +189,7 @@ int main(int argc, char** argv) {
       end.runner = &runner;
       runner.runs.clear();
       const double start = now_us();
-      engine::render_frame(e, end, background.data());
+      engine::render_frame(e, end, buffers.background());
       const double finish = now_us();
       if (figures) figures->add(runner.runs, start, finish, threads);
       if (gap_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(gap_us));

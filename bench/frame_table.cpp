@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/copy_frame_end.h"
 #include "bench/engine_sets.h"
+#include "bench/frame_buffers.h"
 #include "bench/table_figures.h"
 #include "engine/render.h"
 #include "platform/part_runner.h"
@@ -41,32 +40,8 @@ struct Row {
 
 constexpr int rounds = 41;
 
-// One frame's buffers, made once for the largest frame and drawn in by every row, each starting
-// on a 4096-byte boundary as the demo's arena blocks do. Left to the allocator, as vectors made row
-// by row, the rows after the first had their buffers 16 bytes apart from a 4096-byte multiple (the
-// allocator's heap, once the first row's mapped blocks were freed), and the band-sized copies of
-// the background and the present between buffers so placed ran several times slower on this
-// processor: on four threads those rows took about twice the time they took alone.
-class FrameBuffers {
- public:
-  explicit FrameBuffers(std::size_t bytes)
-      : stride_((bytes + page - 1) / page * page), memory_(new (std::align_val_t{page}) std::uint8_t[3 * stride_]) {}
-  std::size_t size() const { return stride_; }
-  std::uint8_t* background() { return memory_.get(); }
-  std::uint8_t* frame() { return memory_.get() + stride_; }
-  std::uint8_t* screen() { return memory_.get() + 2 * stride_; }
-
- private:
-  static constexpr std::size_t page = 4096;
-  struct Free {
-    void operator()(std::uint8_t* memory) const { ::operator delete[](memory, std::align_val_t{page}); }
-  };
-  std::size_t stride_;
-  std::unique_ptr<std::uint8_t[], Free> memory_;
-};
-
 Row measure(engine_sets::SceneMaps& maps, const engine_sets::SetCase& c, int choice, platform::WorkerPool& pool,
-            FrameBuffers& buffers) {
+            engine_sets::FrameBuffers& buffers) {
   engine::Engine e;
   engine_sets::set_up(e, maps, c, choice);
   const std::vector<std::uint8_t> tiles = engine_sets::tiled_background(maps, e.geometry);
@@ -151,8 +126,10 @@ int main(int argc, char** argv) {
   try {
     engine_sets::SceneMaps maps(data_dir);
     platform::WorkerPool pool(threads);
+    // Every row draws in the same buffers, made for the largest frame, so that no row's figures
+    // depend on where the rows before it left the allocator.
     const engine::PublishedGeometry largest = engine::geometry_for_choice(5);
-    FrameBuffers buffers(static_cast<std::size_t>(largest.width) * static_cast<std::size_t>(largest.height));
+    engine_sets::FrameBuffers buffers(static_cast<std::size_t>(largest.width) * static_cast<std::size_t>(largest.height));
     std::printf("3D frames: median of %d rounds; x floor = frame time over one background copy plus one\n"
                 "presentation copy of the same buffers (one thread), spread = quartiles of the rounds' ratios.\n"
                 "Load average at start: %s; pool: %d threads (frames from 800x600 are drawn in parts).\n",
